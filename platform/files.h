@@ -1,0 +1,95 @@
+// File services. Names of the game's files are matched without regard to letter case, and
+// paths may use '\' and a drive letter (see ResolvePath). Whole-file rewrites go through a
+// temporary file and rename; shared files are locked with fcntl around read-modify-write.
+// Failures throw RuntimeError with the error number of the errno.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ak {
+
+class Files {
+ public:
+  // `base_dir` is where plain names live (the game directory; "." for the current one).
+  explicit Files(std::string base_dir = ".");
+
+  const std::string& base_dir() const { return base_; }
+
+  // Maps a name or path to the one to open: '\' becomes '/', a leading "X:" drive letter is
+  // dropped, relative paths are taken from base_dir, and each component is matched without
+  // regard to letter case against what exists (exact match first). A component that does
+  // not exist is kept as written, so the result can be used to create the file.
+  std::string ResolvePath(const std::string& name) const;
+  // Every existing file matching `name` in any letter case (for deleting all spellings).
+  std::vector<std::string> AllCaseMatches(const std::string& name) const;
+
+  bool Exists(const std::string& name) const;       // a file or directory
+  bool IsRegularFile(const std::string& name) const;
+  bool CanOpenForReading(const std::string& name) const;  // a directory is not
+
+  // Whole contents; nullopt when missing. Other failures throw.
+  std::optional<std::string> Read(const std::string& name) const;
+  // Replaces the file whole through a temporary file and rename.
+  void ReplaceWhole(const std::string& name, const std::string& data) const;
+  // Appends under an exclusive fcntl lock, creating the file when missing.
+  void Append(const std::string& name, const std::string& data) const;
+  // Removes the file; false when it did not exist.
+  bool Remove(const std::string& name) const;
+
+ private:
+  std::string base_;
+};
+
+// A file opened for random access (player.dat), with whole-file fcntl locks.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  RecordFile(RecordFile&& o) noexcept;
+  RecordFile& operator=(RecordFile&& o) noexcept;
+
+  // Opens read-write, creating the file when missing.
+  static RecordFile Open(const Files& files, const std::string& name);
+  bool is_open() const { return fd_ >= 0; }
+  int64_t Size() const;
+  // Reads up to n bytes at offset; fewer at the end of the file.
+  std::string ReadAt(int64_t offset, size_t n) const;
+  void WriteAt(int64_t offset, const std::string& data) const;
+  void Close();
+
+  // Exclusive lock of the whole file for the life of the guard.
+  class Lock {
+   public:
+    explicit Lock(const RecordFile& f);
+    ~Lock();
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+   private:
+    int fd_;
+  };
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Exclusive fcntl lock on a named file (created when missing) for a read-modify-write of
+// files that are replaced by rename: the lock is on a companion "<name>.lck".
+class NamedLock {
+ public:
+  NamedLock(const Files& files, const std::string& name);
+  ~NamedLock();
+  NamedLock(const NamedLock&) = delete;
+  NamedLock& operator=(const NamedLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace ak

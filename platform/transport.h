@@ -1,0 +1,77 @@
+// The caller's byte stream: the serial communications library of the door. Real transports
+// (serial device, standard input/output, inherited socket) live beside this interface.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace ak {
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+
+  // SerialOpen: true when the port could be opened.
+  virtual bool Open() = 0;
+  // SerialClose: flushes what is buffered, hands the device back as it was.
+  virtual void Close() = 0;
+  // SerialSendString: bytes are buffered and leave on Flush(); nothing happens while closed.
+  virtual void Send(std::string_view bytes) = 0;
+  virtual void Flush() = 0;
+  // SerialCharWaiting / SerialReadChar (-1 when nothing is waiting).
+  virtual bool CharWaiting() = 0;
+  virtual int ReadChar() = 0;
+  // SerialFlushInput.
+  virtual void FlushInput() = 0;
+  // SerialCarrierLost: true once the caller is gone.
+  virtual bool CarrierLost() = 0;
+  // Descriptor to wait on with poll() for caller input; -1 when there is none.
+  virtual int WaitFd() const { return -1; }
+  // True for a serial line, where an idle port reset may close and reopen the device.
+  virtual bool IsSerial() const { return false; }
+  virtual bool IsOpen() const = 0;
+};
+
+// Records every byte sent and feeds scripted input. Carrier drops when told, or when the
+// script runs dry and drop_when_empty is set.
+class FakeTransport : public Transport {
+ public:
+  bool Open() override { open_ = open_result; return open_; }
+  void Close() override { Flush(); open_ = false; ++closes; }
+  void Send(std::string_view bytes) override {
+    if (open_) pending_.append(bytes);
+  }
+  void Flush() override { sent.append(pending_); pending_.clear(); ++flushes; }
+  bool CharWaiting() override { return !input.empty(); }
+  int ReadChar() override {
+    if (input.empty()) {
+      if (drop_when_empty) carrier = false;
+      return -1;
+    }
+    unsigned char c = input.front();
+    input.pop_front();
+    return c;
+  }
+  void FlushInput() override { input.clear(); }
+  bool CarrierLost() override { return !carrier; }
+  bool IsOpen() const override { return open_; }
+
+  void Feed(std::string_view bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
+  // What was sent and flushed plus what is still buffered.
+  std::string All() const { return sent + pending_; }
+
+  std::string sent;
+  std::deque<unsigned char> input;
+  bool carrier = true;
+  bool drop_when_empty = false;
+  bool open_result = true;
+  int closes = 0;
+  int flushes = 0;
+
+ private:
+  bool open_ = false;
+  std::string pending_;
+};
+
+}  // namespace ak

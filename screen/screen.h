@@ -1,0 +1,73 @@
+// Screen output: the colour-code text printer, clearing, the sysop status line and the
+// fatal-error report. Everything printed to the caller and mirrored locally goes through
+// here, keeping one tracked cursor (CursorRow, CursorCol) for both.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dropfiles/caller_state.h"
+#include "platform/platform.h"
+
+namespace ak {
+
+struct ColorCodes {
+  std::string fg;  // ESC + "[1;37;"
+  std::string bg;  // "40m"
+};
+
+class Screen {
+ public:
+  Screen(CallerState& cs, Platform& platform) : cs_(cs), p_(platform) {}
+  virtual ~Screen() = default;
+
+  CallerState& cs() { return cs_; }
+  Platform& platform() { return p_; }
+
+  // Text is the caller's variable: Case conversion is written back into it.
+  void DisplayText(std::string& text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
+                   int16_t row, int16_t col, int16_t newline, int16_t centre, int16_t caseMode,
+                   int16_t codes);
+  // For texts that are not a variable of the caller's.
+  void DisplayText(std::string_view text, int16_t fg, int16_t bg, int16_t blink, int16_t beep,
+                   int16_t row, int16_t col, int16_t newline, int16_t centre, int16_t caseMode,
+                   int16_t codes);
+  ColorCodes BuildColorCodes(int16_t fg, int16_t bg) const;
+  void NewLines(int16_t count);
+
+  void ClearScreen(int16_t& colour);
+  void ClearScreen(int16_t colour = 0) { ClearScreen(colour); }
+  void ClearToLineEnd(int16_t row, int16_t col, int16_t bg);
+  void ClearSpan(int16_t row, int16_t col, int16_t width, int16_t bg);
+
+  void RefreshStatusLine();
+  void ToggleKeyLegend();
+  // Does not return: throws ProgramExit(0) after the report and the log line.
+  [[noreturn]] void ReportFatalError(int16_t lineCode, int16_t errorNumber);
+
+  // Sends bytes to the caller when LocalMode is 0 and a stream is open (the text is already
+  // in the caller's form). A hook point for the UTF-8 caller conversion.
+  virtual void SendToCaller(std::string_view bytes);
+  // Writes bytes to the local screen through its ANSI interpretation.
+  void WriteLocal(std::string_view bytes);
+
+ protected:
+  CallerState& cs_;
+  Platform& p_;
+};
+
+void ProperCaseName(std::string& name);
+// The error table's text ("Undefined error" for numbers it does not list).
+const char* ErrorText(int number);
+// A number the way the console prints it: sign or blank, digits, a trailing blank.
+std::string ConsoleNumber(long value);
+// "MM-DD-YYYY" and "HH:MM:SS" of a time.
+std::string DateMMDDYYYY(const DateTime& t);
+std::string TimeHHMMSS(const DateTime& t);
+// The PLIGHT.ERR line (with CR LF) for an error number at a line code.
+std::string ErrorLogLine(int errorNumber, int lineCode, const DateTime& t);
+// The line ExitDoor appends for a run-time error still pending at exit (with CR LF).
+std::string ExitDoorLogLine(int errorNumber, int lineNumber, const DateTime& t);
+
+}  // namespace ak

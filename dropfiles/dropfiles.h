@@ -1,0 +1,40 @@
+// BBS drop files: the readers fill the caller record from the file at DropFilePath, the
+// writers put the caller record back into it. All of them work on the caller record and
+// the platform reachable through the Screen they are given; failures end in the door's
+// fatal-error report.
+#pragma once
+
+#include <string>
+
+#include "screen/screen.h"
+
+namespace ak {
+
+// ---- readers ----
+void ReadPcboardSys(Screen& s);
+void ReadUsersSys(Screen& s);
+void ReadDoorSys(Screen& s);
+void ReadCallInfo(Screen& s);
+void ReadDorinfo(Screen& s);
+void ReadSfDoors(Screen& s);
+void ReadUserInfo(Screen& s);
+void ReadGtUser(Screen& s);  // ComPort and NodeNumber are already set by the caller
+void ReadTribbs(Screen& s);
+void ReadPcboardDat(Screen& s);
+// Ends the program through the failure path when `path` cannot be opened for reading.
+void CheckDropFile(Screen& s, const std::string& path, int locationCode);
+
+// ---- writers ----
+void WritePcboardSys(Screen& s);
+void WriteUsersSys(Screen& s);
+void WriteDoorSys(Screen& s);
+void WriteCallInfo(Screen& s);
+void WriteDorinfo(Screen& s);
+void WriteSfDoors(Screen& s);
+void WriteUserInfo(Screen& s);
+void WriteTribbs(Screen& s);
+
+// DOS day number of a date (days since 1 January 1900 counted the way the BBS does).
+int32_t DayNumber(int year, int month, int day);
+
+}  // namespace ak

@@ -37,7 +37,12 @@ class Screen {
   void NewLines(int16_t count);
 
   void ClearScreen(int16_t& colour);
-  void ClearScreen(int16_t colour = 0) { ClearScreen(colour); }
+  // For a colour that is not a variable of the caller's (an int, so that an int16_t variable
+  // picks the overload above without ambiguity).
+  void ClearScreen(int colour = 0) {
+    int16_t c = static_cast<int16_t>(colour);
+    ClearScreen(c);
+  }
   void ClearToLineEnd(int16_t row, int16_t col, int16_t bg);
   void ClearSpan(int16_t row, int16_t col, int16_t width, int16_t bg);
 

@@ -54,12 +54,12 @@ enum GameLocation : int16_t {
 // last call gave them. Written in the order the game's calls name them:
 //   ShowMessage("Welcome", {.color = 7, .row = 4, .column = 9, .centred = 0, .codes = 0});
 struct MessageSet {
-  std::optional<int16_t> color;
-  std::optional<int16_t> background;
-  std::optional<int16_t> row;
-  std::optional<int16_t> column;
-  std::optional<int16_t> centred;
-  std::optional<int16_t> codes;
+  std::optional<int16_t> color{};
+  std::optional<int16_t> background{};
+  std::optional<int16_t> row{};
+  std::optional<int16_t> column{};
+  std::optional<int16_t> centred{};
+  std::optional<int16_t> codes{};
 };
 
 class Game {
@@ -162,9 +162,6 @@ class Game {
   // player.dat from the search until the menu is first shown.
   RecordFile playerFile_;
   void OpenPlayerFile();
-  // Appends the in-memory record after the last whole record, under the file lock that the
-  // alias check holds; returns its record number.
-  int32_t AppendPlayer();
   void SeedRandom();
 };
 

@@ -10,6 +10,8 @@
 
 namespace ak {
 
+class RecordFile;
+
 inline constexpr size_t kPlayerRecordSize = 150;
 inline constexpr const char* kPlayerFile = "player.dat";
 
@@ -85,6 +87,26 @@ struct PlayerRecord {
 std::string EncodePlayerRecord(const PlayerRecord& r);
 // Reads the first 150 bytes of `bytes` (which must hold at least that many).
 PlayerRecord DecodePlayerRecord(std::string_view bytes);
+
+// ---- player.dat as a whole. Callers hold RecordFile::Lock where records must not change
+// under them (the alias check and the append; every write takes it itself). ----
+
+// Whole records in the file; a partial record at the end is not counted.
+int32_t CountPlayers(const RecordFile& f);
+// The first of records 1..count whose RealName is the caller's name: both without trailing
+// blanks, without regard to letter case, the caller's name cut to the width of RealName.
+// Returns its record number, 0 when no record matches.
+int32_t SearchPlayer(const RecordFile& f, int32_t count, std::string_view userName);
+// Record n (from 1).
+PlayerRecord ReadPlayer(const RecordFile& f, int32_t n);
+// Writes record n (from 1) under the file lock.
+void WritePlayer(const RecordFile& f, int32_t n, const PlayerRecord& r);
+// True when the stored alias of one of records 1..count, without trailing blanks, contains
+// `candidate` without regard to letter case. An empty candidate is always taken.
+bool AliasInUse(const RecordFile& f, int32_t count, std::string_view candidate);
+// Appends after the last whole record (over a partial one) and returns the record number.
+// The caller holds the lock.
+int32_t AppendPlayerLocked(const RecordFile& f, const PlayerRecord& r);
 
 // Text cut to `width` (no padding).
 std::string FitText(std::string_view text, size_t width);

@@ -4,11 +4,24 @@
 // fatal-error report.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "screen/screen.h"
 
 namespace ak {
+
+// Location codes: the line number a reader's failures are reported with.
+enum DropFileCode : int16_t {
+  kCodeCallInfo = 20,
+  kCodeDoorSys = 30,
+  kCodeDorinfo = 40,
+  kCodeGtUser = 45,
+  kCodePcboardSys = 50,
+  kCodeTribbs = 73,
+  kCodeUserInfo = 75,
+  kCodeSfDoors = 120,
+};
 
 // ---- readers ----
 void ReadPcboardSys(Screen& s);

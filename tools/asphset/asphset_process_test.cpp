@@ -1,0 +1,123 @@
+// The installer as the sysop runs it: a program reading a pipe or a terminal.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "platform/console.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
+#include "tools/asphset/installer.h"
+
+namespace ak {
+namespace {
+
+using testing::ChildResult;
+using testing::TempDir;
+
+std::string Program() { return testing::ProgramBesideTest("asphset"); }
+
+std::string Trimmed(const VirtualScreen& s, int row) {
+  std::string t = s.RowText(row);
+  return t.substr(0, t.find_last_not_of(' ') + 1);
+}
+
+class AsphsetProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    struct stat st;
+    ASSERT_EQ(stat(Program().c_str(), &st), 0)
+        << Program() << " is missing: build the asphset_program target";
+  }
+};
+
+TEST_F(AsphsetProgramTest, ThroughAPipeTheScriptedAnswersAreWritten) {
+  TempDir dir;
+  const std::string input = "\n\n\n\n\n 5 \n\n\n\n";
+  ChildResult r = testing::RunWithPipes(Program(), dir.path(), input);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.Read("asphalt.cfg"), "\r\n\r\n\r\n\r\n20\r\n5\r\n3\r\n3\r\n3\r\n");
+
+  // The same screen as the installer gives for these lines.
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  FieldInput field(in, out, FieldInput::Mode::kStream);
+  TempDir other;
+  Files files(other.path());
+  RunInstaller(field, out, err, files);
+  EXPECT_EQ(r.out, out.str());
+}
+
+TEST_F(AsphsetProgramTest, ThroughAPipeAnEarlyEndWritesNothing) {
+  TempDir dir;
+  ChildResult r = testing::RunWithPipes(Program(), dir.path(), "x\ny\n");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.err.find("asphalt.cfg was not written"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.Exists("asphalt.cfg"));
+}
+
+TEST_F(AsphsetProgramTest, AFileThatCannotBeReplacedStaysWholeAndTheRunFails) {
+  TempDir dir;
+  dir.Write("asphalt.cfg", "old\r\n");
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  testing::ChildOptions options;
+  options.unprivileged = true;
+  ChildResult r = testing::RunWithPipes(Program(), dir.path(), "\n\n\n\n\n\n\n\n\n", options);
+  chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "asphset: cannot write asphalt.cfg: Permission denied\n");
+  EXPECT_EQ(dir.Read("asphalt.cfg"), "old\r\n");
+  EXPECT_EQ(r.out.find("Thank you!"), std::string::npos);
+}
+
+TEST_F(AsphsetProgramTest, OnATerminalAnswersAreEditedAndShownInTheirColours) {
+  TempDir dir;
+  const std::string keys =
+      "C:\\BBS\\DOOR.SYX\x7fS\r"     // Backspace mends a typo
+      "The Pit, West\r"              // refused ...
+      "\"The Pit, West\"\r"          // ... until quoted
+      "  Joe\r"
+      "Smith\r"
+      "\r"
+      " 5 \r"
+      "\r\r\r";
+  ChildResult r = testing::RunOnPty(Program(), dir.path(), keys);
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_TRUE(r.pty_line_mode_after);
+  EXPECT_EQ(dir.Read("asphalt.cfg"),
+            "C:\\BBS\\DOOR.SYS\r\nThe Pit, West\r\nJoe\r\nSmith\r\n20\r\n5\r\n3\r\n3\r\n3\r\n");
+
+  VirtualScreen s;
+  s.Write(r.out);
+  EXPECT_EQ(Trimmed(s, 1), "Asphalt Kings Install Program:");
+  EXPECT_EQ(Trimmed(s, 4), ":C:\\BBS\\DOOR.SYS");
+  EXPECT_EQ(Trimmed(s, 6), ":\"The Pit, West\"");
+  EXPECT_EQ(Trimmed(s, 7), "Enter Sysop's First Name");
+  EXPECT_EQ(Trimmed(s, 8), ":  Joe");
+  EXPECT_EQ(Trimmed(s, 12), ":20");
+  EXPECT_EQ(Trimmed(s, 14), ": 5");
+  EXPECT_EQ(Trimmed(s, 20), ":3");
+  EXPECT_EQ(Trimmed(s, 21), "Thank you!  Information has been saved to asphalt.cfg!");
+  EXPECT_EQ(Trimmed(s, 22), "Be sure to read ASPHALT.DOC for operation instructions!");
+  EXPECT_EQ(s.At(5, 1).attr, 0x09);   // prompt
+  EXPECT_EQ(s.At(6, 1).attr, 0x0B);   // ":"
+  EXPECT_EQ(s.At(6, 5).attr, 0x0B);   // typed answer
+  EXPECT_EQ(s.At(12, 2).attr, 0x0B);  // default
+  EXPECT_EQ(s.At(21, 1).attr, 0x09);
+  EXPECT_NE(r.out.find("Redo from start"), std::string::npos);
+}
+
+TEST_F(AsphsetProgramTest, OnATerminalCtrlDStopsWithoutWriting) {
+  TempDir dir;
+  ChildResult r = testing::RunOnPty(Program(), dir.path(), "a\rb\r\x04");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(r.pty_line_mode_after);
+  EXPECT_NE(r.out.find("asphalt.cfg was not written"), std::string::npos) << r.out;
+  EXPECT_FALSE(dir.Exists("asphalt.cfg"));
+}
+
+}  // namespace
+}  // namespace ak

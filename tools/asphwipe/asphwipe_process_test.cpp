@@ -1,0 +1,101 @@
+// The reset tool as the sysop runs it: a program reading a pipe or a terminal.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
+
+namespace ak {
+namespace {
+
+using testing::ChildResult;
+using testing::TempDir;
+
+std::string Program() { return testing::ProgramBesideTest("asphwipe"); }
+
+std::string Trimmed(const VirtualScreen& s, int row) {
+  std::string t = s.RowText(row);
+  return t.substr(0, t.find_last_not_of(' ') + 1);
+}
+
+const char* const kQuestion = "Are you sure you want to RESET Asphalt Kings? [Y/N]";
+
+class AsphwipeProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    struct stat st;
+    ASSERT_EQ(stat(Program().c_str(), &st), 0)
+        << Program() << " is missing: build the asphwipe_program target";
+    for (const char* name : {"player.dat", "asphalt.BUL", "asphalt.BLT", "asphaltG.BLT",
+                             "wall.dat", "lastwin.dat", "asphalt.cfg"}) {
+      dir_.Write(name, "x");
+    }
+  }
+  TempDir dir_;
+};
+
+TEST_F(AsphwipeProgramTest, ThroughAPipe) {
+  ChildResult no = testing::RunWithPipes(Program(), dir_.path(), "yes\n");
+  EXPECT_EQ(no.exit_status, 0);
+  EXPECT_EQ(no.out, "\x1b[0m\x1b[2J\x1b[H\x1b[0;1;36m" + std::string(kQuestion) +
+                        "yes\r\n\x1b[0;1;31m\r\n\r\nAsphalt Kings has NOT been RESET!\r\n\x1b[0m");
+  EXPECT_TRUE(dir_.Exists("player.dat"));
+
+  ChildResult yes = testing::RunWithPipes(Program(), dir_.path(), "y\n");
+  EXPECT_EQ(yes.exit_status, 0);
+  EXPECT_EQ(yes.err, "");
+  EXPECT_NE(yes.out.find("Thank you!  Asphalt Kings has now been RESET!"), std::string::npos);
+  for (const char* gone : {"player.dat", "asphalt.BUL", "asphalt.BLT", "asphaltG.BLT", "wall.dat"}) {
+    EXPECT_FALSE(dir_.Exists(gone)) << gone;
+  }
+  EXPECT_TRUE(dir_.Exists("lastwin.dat"));
+  EXPECT_TRUE(dir_.Exists("asphalt.cfg"));
+}
+
+TEST_F(AsphwipeProgramTest, OnATerminalTheMessagesShowInTheirColours) {
+  ChildResult r = testing::RunOnPty(Program(), dir_.path(), "y\r");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(r.pty_line_mode_after);
+  EXPECT_FALSE(dir_.Exists("player.dat"));
+  VirtualScreen s;
+  s.Write(r.out);
+  EXPECT_EQ(Trimmed(s, 1), std::string(kQuestion) + "y");
+  EXPECT_EQ(Trimmed(s, 4), "Deleting Player Information...");
+  EXPECT_EQ(Trimmed(s, 7), "Deleting High Score Information & Bulletins...");
+  EXPECT_EQ(Trimmed(s, 10), "Thank you!  Asphalt Kings has now been RESET!");
+  for (int row : {2, 3, 5, 6, 8, 9}) EXPECT_EQ(Trimmed(s, row), "") << row;
+  EXPECT_EQ(s.At(1, 1).attr, 0x0B);
+  EXPECT_EQ(s.At(1, 52).attr, 0x0B);  // the echoed answer
+  EXPECT_EQ(s.At(4, 1).attr, 0x0F);
+  EXPECT_EQ(s.At(7, 1).attr, 0x0F);
+  EXPECT_EQ(s.At(10, 1).attr, 0x0B);
+
+  ChildResult no = testing::RunOnPty(Program(), dir_.path(), "\r");
+  EXPECT_EQ(no.exit_status, 0);
+  VirtualScreen n;
+  n.Write(no.out);
+  EXPECT_EQ(Trimmed(n, 4), "Asphalt Kings has NOT been RESET!");
+  EXPECT_EQ(n.At(4, 1).attr, 0x0C);
+  EXPECT_TRUE(dir_.Exists("lastwin.dat"));
+}
+
+TEST_F(AsphwipeProgramTest, AFileThatCannotBeDeletedStopsTheReset) {
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
+  testing::ChildOptions options;
+  options.unprivileged = true;
+  ChildResult r = testing::RunWithPipes(Program(), dir_.path(), "y\n", options);
+  chmod(dir_.path().c_str(), 0700);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "asphwipe: cannot delete player.dat: Permission denied\n");
+  EXPECT_NE(r.out.find("Deleting Player Information..."), std::string::npos);
+  EXPECT_EQ(r.out.find("Thank you!"), std::string::npos);
+  EXPECT_TRUE(dir_.Exists("player.dat"));
+  EXPECT_TRUE(dir_.Exists("wall.dat"));
+}
+
+}  // namespace
+}  // namespace ak

@@ -241,4 +241,10 @@ int32_t AppendPlayerLocked(const RecordFile& f, const PlayerRecord& r) {
   return n;
 }
 
+int32_t SignUpPlayer(const RecordFile& f, const PlayerRecord& r) {
+  RecordFile::Lock lock(f);
+  if (AliasInUse(f, CountPlayers(f), r.PlayerAlias)) return 0;
+  return AppendPlayerLocked(f, r);
+}
+
 }  // namespace ak

@@ -107,6 +107,9 @@ bool AliasInUse(const RecordFile& f, int32_t count, std::string_view candidate);
 // Appends after the last whole record (over a partial one) and returns the record number.
 // The caller holds the lock.
 int32_t AppendPlayerLocked(const RecordFile& f, const PlayerRecord& r);
+// A new player's record: under one lock, the alias test and the append. Returns the record
+// number, or 0 when another player took the alias since the caller chose it.
+int32_t SignUpPlayer(const RecordFile& f, const PlayerRecord& r);
 
 // Text cut to `width` (no padding).
 std::string FitText(std::string_view text, size_t width);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
 #include <string>
 
 #include "platform/errors.h"
@@ -214,6 +218,55 @@ TEST_F(PlayerFileTest, WriteReplacesOneRecordInPlace) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), kErrBadRecordNumber);
   }
+}
+
+TEST_F(PlayerFileTest, TwoNodesSigningUpAtOnceLoseNobody) {
+  constexpr int kEach = 100;
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k) {
+    kids[k] = fork();
+    ASSERT_GE(kids[k], 0);
+    if (kids[k] == 0) {
+      close(gate[1]);
+      char c;
+      (void)!read(gate[0], &c, 1);  // both start when the gate closes
+      int bad = 0;
+      for (int i = 0; i < kEach; ++i) {
+        char tag[8];
+        std::snprintf(tag, sizeof tag, "%c%03d", 'A' + k, i);
+        PlayerRecord r = Sample();
+        r.RealName = std::string("Caller ") + tag;
+        r.PlayerAlias = tag;
+        RecordFile f = RecordFile::Open(files, "player.dat");
+        if (SignUpPlayer(f, r) == 0) ++bad;
+      }
+      _exit(bad == 0 ? 0 : 1);
+    }
+  }
+  close(gate[0]);
+  close(gate[1]);
+  for (pid_t kid : kids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  RecordFile f = Open();
+  ASSERT_EQ(f.Size(), 200 * 150);
+  std::set<std::string> names, aliases;
+  for (int32_t n = 1; n <= 200; ++n) {
+    PlayerRecord r = ReadPlayer(f, n);
+    names.insert(r.RealName);
+    aliases.insert(r.PlayerAlias);
+  }
+  EXPECT_EQ(names.size(), 200u);
+  EXPECT_EQ(aliases.size(), 200u);
+  // The alias test runs under the same lock: a taken alias is refused.
+  PlayerRecord again = Sample();
+  again.PlayerAlias = "a042";
+  EXPECT_EQ(SignUpPlayer(f, again), 0);
+  EXPECT_EQ(f.Size(), 200 * 150);
 }
 
 }  // namespace

@@ -152,18 +152,9 @@ void Game::NewPlayerSetup() {
   if (GameWon == "Y") return;
   Arm(kLocAppendPlayer);
   OpenPlayerFile();
-  {
-    // The alias test and the append under one lock, so two nodes signing up at once cannot
-    // write the same record or take the same alias.
-    RecordFile::Lock lock(playerFile_);
-    PlayerCount = CountPlayers(playerFile_);
-    if (AliasInUse(playerFile_, PlayerCount, player.PlayerAlias)) {
-      PlayerFound = "N";
-    } else {
-      AppendPlayerLocked(playerFile_, player);
-      PlayerFound = "Y";
-    }
-  }
+  // The alias test again and the append under one lock, so two nodes signing up at once can
+  // neither write the same record nor take the same alias.
+  PlayerFound = SignUpPlayer(playerFile_, player) != 0 ? "Y" : "N";
   if (PlayerFound != "Y") {
     ShowMessage("Sorry...That Alias is already in use here!",
                 {.color = 3, .row = 16, .centred = 1});

@@ -1,4 +1,5 @@
 // The installer as the sysop runs it: a program reading a pipe or a terminal.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,18 @@ TEST_F(AsphsetProgramTest, OnATerminalCtrlDStopsWithoutWriting) {
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_TRUE(r.pty_line_mode_after);
   EXPECT_NE(r.out.find("asphalt.cfg was not written"), std::string::npos) << r.out;
+  EXPECT_FALSE(dir.Exists("asphalt.cfg"));
+}
+
+TEST_F(AsphsetProgramTest, CtrlCGivesTheTerminalBackAsItWas) {
+  TempDir dir;
+  ChildResult r = testing::RunOnPty(Program(), dir.path(), "abc\x03");
+  EXPECT_EQ(r.exit_status, 128 + SIGINT);
+  EXPECT_TRUE(r.pty_line_mode_after);
+  // Colours reset too: the output ends in a reset and a line end.
+  size_t reset = r.out.rfind("\x1b[0m");
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_EQ(r.out.find_first_not_of("\r\n", reset + 4), std::string::npos) << r.out;
   EXPECT_FALSE(dir.Exists("asphalt.cfg"));
 }
 

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/signals.h"
+#include "platform/transport.h"
+
 namespace ak {
 
 int32_t Clock::SecondsOfDay() {
@@ -25,11 +28,15 @@ double SystemClock::Monotonic() {
 }
 
 void SystemClock::Sleep(double seconds) {
+  // What the caller was sent leaves before the pause, not after it.
+  FlushOpenTransports();
   if (seconds <= 0) return;
   timespec req{};
   req.tv_sec = static_cast<time_t>(seconds);
   req.tv_nsec = static_cast<long>((seconds - static_cast<double>(req.tv_sec)) * 1e9);
   while (nanosleep(&req, &req) == -1 && errno == EINTR) {
+    // A hang-up cuts the pause short: the door ends the call as soon as it looks.
+    if (HangupSignalled()) return;
   }
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ak {
 
@@ -28,10 +30,39 @@ class Transport {
   virtual bool CarrierLost() = 0;
   // Descriptor to wait on with poll() for caller input; -1 when there is none.
   virtual int WaitFd() const { return -1; }
+  // A descriptor that becomes readable when SIGHUP or SIGTERM arrived (platform/signals.h);
+  // -1 when there is none. Poll it beside WaitFd() so a hang-up wakes the wait at once.
+  // Poll only when CharWaiting() is false: input may already sit in the transport's buffer.
+  virtual int WakeFd() const { return -1; }
   // True for a serial line, where an idle port reset may close and reopen the device.
   virtual bool IsSerial() const { return false; }
   virtual bool IsOpen() const = 0;
+
+  // CarrierLossEvent. The handler is called at the end of the Send or CharWaiting call that
+  // found the carrier gone, on the calling (main) thread, once: raising it disables the
+  // event until it is enabled again. The handler may throw (the door ends the program).
+  void SetCarrierLossHandler(std::function<void()> handler) { loss_handler_ = std::move(handler); }
+  void EnableCarrierLossEvent(bool on) { loss_enabled_ = on; }
+  bool CarrierLossEventEnabled() const { return loss_enabled_; }
+
+ protected:
+  void RaiseCarrierLoss() {
+    if (!loss_enabled_ || !loss_handler_) return;
+    loss_enabled_ = false;
+    loss_handler_();
+  }
+
+ private:
+  std::function<void()> loss_handler_;
+  bool loss_enabled_ = false;
 };
+
+// Output waiting in the buffers of the open real transports leaves before the program
+// sleeps (called by SystemClock::Sleep).
+void FlushOpenTransports();
+// Open real transports put themselves on that list while they are open.
+void RegisterOpenTransport(Transport* t);
+void UnregisterOpenTransport(Transport* t);
 
 // Records every byte sent and feeds scripted input. Carrier drops when told, or when the
 // script runs dry and drop_when_empty is set.
@@ -41,9 +72,16 @@ class FakeTransport : public Transport {
   void Close() override { Flush(); open_ = false; ++closes; }
   void Send(std::string_view bytes) override {
     if (open_) pending_.append(bytes);
+    if (!carrier) RaiseCarrierLoss();
   }
   void Flush() override { sent.append(pending_); pending_.clear(); ++flushes; }
-  bool CharWaiting() override { return !input.empty(); }
+  bool CharWaiting() override {
+    if (!carrier) {
+      RaiseCarrierLoss();
+      return false;
+    }
+    return !input.empty();
+  }
   int ReadChar() override {
     if (input.empty()) {
       if (drop_when_empty) carrier = false;

@@ -75,7 +75,7 @@ std::string Two(int v) {
 }
 
 std::string InitialScoreFile(const std::string& baseName) {
-  std::string s = baseName + ".BLT" + kCrLf;
+  std::string s = TrimBlanks(baseName) + ".BLT" + kCrLf;
   for (int i = 0; i < 10; ++i) s += std::string("0,NO NAME") + kCrLf;
   return s;
 }

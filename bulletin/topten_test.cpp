@@ -1,0 +1,187 @@
+#include "bulletin/topten.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "testing/temp_dir.h"
+
+namespace ak {
+namespace {
+
+TEST(AnsiBulletinPath, PutsAGAtTheEndOfTheBaseName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"asphalt.BLT", "asphaltG.BLT"},
+      {"BULLETIN.5", "BULLETIG.5"},
+      {"C:\\BBS\\TOPTEN", "C:\\BBS\\TOPTENG"},
+      {"C:\\BBS\\BULLETIN", "C:\\BBS\\BULLETIG"},  // no dot, 8 characters
+      {"C:\\PCB.DIR\\BLT", "C:\\PCB.DIR\\BLTG"},     // a dot in the directory is not the file's
+      {"C:\\GEN\\A.B.C", "C:\\GEN\\AG.B.C"},
+      {"", "G"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(AnsiBulletinPath(in), out) << in;
+}
+
+TopTenTable Table(std::initializer_list<std::pair<int32_t, const char*>> entries) {
+  TopTenTable t;
+  t.ScoreFile = "asphalt.BUL";
+  t.BulletinPath = "asphalt.BLT";
+  int i = 0;
+  for (auto [score, name] : entries) {
+    t.Score[i] = score;
+    t.Name[i] = name;
+    ++i;
+  }
+  for (; i < 10; ++i) t.Name[i] = "NO NAME";
+  return t;
+}
+
+TEST(PlaceScore, OrderingCases) {
+  const auto base = Table({{9000, "Ace"}, {8000, "Bo"}, {5000, "Cy"}, {3000, "Di"}, {2000, "Ed"},
+                           {1000, "Flo"}});
+  struct Case {
+    const char* what;
+    int32_t score;
+    const char* name;
+    bool changed;
+    std::vector<std::pair<int32_t, std::string>> top;  // the first places afterwards
+  };
+  const Case cases[] = {
+      {"place 3 going lower stays", 4000, "cy", false,
+       {{9000, "Ace"}, {8000, "Bo"}, {5000, "Cy"}, {3000, "Di"}}},
+      {"place 3 going higher moves up, old entry gone", 8500, "CY", true,
+       {{9000, "Ace"}, {8500, "Cy"}, {8000, "Bo"}, {3000, "Di"}, {2000, "Ed"}, {1000, "Flo"},
+        {0, "NO NAME"}}},
+      {"a tie with place 5 goes below it", 2000, "newbie", true,
+       {{3000, "Di"}, {2000, "Ed"}, {2000, "Newbie"}, {1000, "Flo"}, {0, "NO NAME"}}},
+      {"a new name is proper-cased", 100, "mc'DONALD iii", true,
+       {{1000, "Flo"}, {100, "Mc'Donald Iii"}, {0, "NO NAME"}}},
+  };
+  for (const Case& c : cases) {
+    TopTenTable t = base;
+    EXPECT_EQ(PlaceScore(t, c.score, c.name), c.changed) << c.what;
+    // Compare from the first place that the case names.
+    int start = 0;
+    while (start < 10 && !(t.Score[start] == c.top[0].first && t.Name[start] == c.top[0].second))
+      ++start;
+    ASSERT_LT(start, 10) << c.what;
+    for (size_t k = 0; k < c.top.size(); ++k) {
+      EXPECT_EQ(t.Score[start + k], c.top[k].first) << c.what << " place " << start + k + 1;
+      EXPECT_EQ(t.Name[start + k], c.top[k].second) << c.what << " place " << start + k + 1;
+    }
+  }
+}
+
+TEST(PlaceScore, ZeroNeverEntersAListOfZerosAndAFullListDropsTheLast) {
+  TopTenTable zeros = Table({});
+  EXPECT_FALSE(PlaceScore(zeros, 0, "Nobody"));
+  EXPECT_TRUE(PlaceScore(zeros, 1, "first"));
+  EXPECT_EQ(zeros.Name[0], "First");
+  EXPECT_EQ(zeros.Name[1], "NO NAME");
+
+  TopTenTable full = Table({{100, "A"}, {90, "B"}, {80, "C"}, {70, "D"}, {60, "E"}, {50, "F"},
+                            {40, "G"}, {30, "H"}, {20, "I"}, {10, "J"}});
+  EXPECT_FALSE(PlaceScore(full, 10, "K"));
+  EXPECT_TRUE(PlaceScore(full, 55, "K"));
+  EXPECT_EQ(full.Name[5], "K");
+  EXPECT_EQ(full.Name[6], "F");
+  EXPECT_EQ(full.Name[9], "I");  // J fell off
+  // Negative scores sort like any other.
+  TopTenTable neg = Table({{-5, "A"}});
+  EXPECT_TRUE(PlaceScore(neg, -1, "B"));
+  EXPECT_EQ(neg.Name[0], "B");
+}
+
+TEST(FormatTopTen, FilesByteForByte) {
+  TopTenTable t = Table({{48211, "Smoky"}, {-75, "Low Rider"}});
+  t.Name[9] = "Tenth Man";
+  t.Score[9] = 1234567890;
+  TopTenFiles f = FormatTopTen(t, "Asphalt Kings", DateTime{2026, 3, 7, 9, 5, 59});
+
+  std::string score = "asphalt.BLT\r\n 48211 ,Smoky\r\n-75 ,Low Rider\r\n";
+  for (int i = 0; i < 7; ++i) score += " 0 ,NO NAME\r\n";
+  score += " 1234567890 ,Tenth Man\r\n";
+  EXPECT_EQ(f.score, score);
+
+  const std::string eq(79, '=');
+  std::string plain;
+  plain += std::string(26, ' ') + "Asphalt Kings Top Ten Scores\r\n";  // 28 characters
+  plain += std::string(22, ' ') + "Last updated on 03-07-2026 at 09:05\r\n";  // 35
+  plain += eq + "\r\n";
+  plain += "           1. Smoky" + std::string(37, ' ') + "     48211\r\n";
+  plain += "           2. Low Rider" + std::string(33, ' ') + "       -75\r\n";
+  for (int p = 3; p <= 9; ++p) {
+    plain += "           " + std::to_string(p) + ". NO NAME" + std::string(35, ' ') +
+             "         0\r\n";
+  }
+  plain += "          10. Tenth Man" + std::string(33, ' ') + "1234567890\r\n";
+  plain += eq + "\r\n";
+  EXPECT_EQ(f.plain, plain);
+
+  const std::string esc = "\x1b";
+  const std::string dbl(79, '\xCD');
+  const std::string red = esc + "[1;31;40m", cyan = esc + "[1;36;40m";
+  std::string ansi;
+  ansi += esc + "[1;37;40m" + esc + "[26CAsphalt Kings Top Ten Scores\r\n";
+  ansi += esc + "[1;32;40m" + esc + "[22CLast updated on 03-07-2026 at 09:05\r\n";
+  ansi += esc + "[1;33;40m" + dbl + "\r\n";
+  ansi += red + esc + "[11C 1. Smoky" + red + esc + "[40C     48211\r\n";  // 49 - 9
+  ansi += cyan + esc + "[11C 2. Low Rider" + cyan + esc + "[36C       -75\r\n";
+  for (int p = 3; p <= 9; ++p) {
+    ansi += cyan + esc + "[11C " + std::to_string(p) + ". NO NAME" + cyan + esc +
+            "[38C         0\r\n";
+  }
+  ansi += cyan + esc + "[10C 10. Tenth Man" + cyan + esc + "[36C1234567890\r\n";  // 50 - 14
+  ansi += esc + "[1;33;40m" + dbl + "\r\n";
+  EXPECT_EQ(f.ansi, ansi);
+}
+
+class ScoreFileTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  Files files{dir.path()};
+};
+
+TEST_F(ScoreFileTest, MissingOrDamagedFileIsMadeAfresh) {
+  const std::string fresh =
+      "asphalt.BLT\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n"
+      "0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n";
+  for (const char* before : {"", "12345"}) {
+    if (*before) dir.Write("asphalt.BUL", before);
+    TopTenTable t = ReadTopTen(files, " asphalt ");
+    EXPECT_EQ(dir.Read("asphalt.BUL"), fresh);
+    EXPECT_EQ(t.ScoreFile, "asphalt.BUL");
+    EXPECT_EQ(t.BulletinPath, "asphalt.BLT");
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_EQ(t.Score[i], 0);
+      EXPECT_EQ(t.Name[i], "NO NAME");
+    }
+  }
+}
+
+TEST_F(ScoreFileTest, LinesAreReadAsScoreCommaName) {
+  dir.Write("asphalt.BUL",
+            "C:\\BBS\\TOPTEN\r\n 48211 ,Smoky, Jr.\r\nno comma here\r\n-12.5,Neg\r\n2.5,Half\n"
+            "0,A\r0,B\r\n0,C\r\n0,D\r\n0,E\r\n0,F");
+  TopTenTable t = ReadTopTen(files, "asphalt");
+  EXPECT_EQ(t.BulletinPath, "C:\\BBS\\TOPTEN");
+  EXPECT_EQ(t.Score[0], 48211);
+  EXPECT_EQ(t.Name[0], "Smoky, Jr.");
+  EXPECT_EQ(t.Score[1], 0);
+  EXPECT_EQ(t.Name[1], "");
+  EXPECT_EQ(t.Score[2], -12);  // halves to even
+  EXPECT_EQ(t.Score[3], 2);
+  EXPECT_EQ(t.Name[9], "F");
+
+  dir.Write("asphalt.BUL", "asphalt.BLT\r\n1,A\r\n2,B\r\n");
+  try {
+    ReadTopTen(files, "asphalt");
+    FAIL() << "a short score file was accepted";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), kErrInputPastEnd);
+  }
+}
+
+}  // namespace
+}  // namespace ak

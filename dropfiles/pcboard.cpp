@@ -255,8 +255,9 @@ void ReadUsersSys(Screen& s) {
     cs.UserName = GetCleanText(h, 40, 26);
     cs.Location = GetCleanText(h, 66, 25);
     cs.Password = GetCleanText(h, 91, 13);
-    cs.DataPhone = TrimBlanks(GetText(h, 104, 14));
-    cs.HomePhone = TrimBlanks(GetText(h, 118, 14));
+    // The header's texts end in NULs; left in, they would go into the users file as well.
+    cs.DataPhone = GetCleanText(h, 104, 14);
+    cs.HomePhone = GetCleanText(h, 118, 14);
     cs.ExpertMode = GetByte(h, 140) == 1 ? "Y" : "N";
     cs.Protocol = GetText(h, 141, 1);
     cs.SecurityLevel = GetInt16(h, 145);

@@ -49,7 +49,9 @@ class Door : public Screen {
   void PromptContinueOrExit();
 
   // ---- file display ----
-  void ShowFile(const std::string& name);
+  // `pauseAfter` 1: PressEnter once the file is shown; `clearFirst` 1: ClearScreen first,
+  // otherwise the cursor only goes home.
+  void ShowFile(const std::string& name, int16_t pauseAfter = 0, int16_t clearFirst = 1);
 
   // ---- chat and shell ----
   void SysopChat();
@@ -60,6 +62,24 @@ class Door : public Screen {
   std::unique_ptr<Transport> owned_transport;
 
   // Private working state of the kit's routines goes below, grouped by routine.
+
+  // ---- input and chat (kit/input.cpp, prompts.cpp, show_file.cpp, chat.cpp) ----
+ private:
+  // Acts on one key of the sysop's local keyboard; true when InputField must return at
+  // once (Esc during a chat).
+  bool ServeSysopKey(int key);
+  void ToggleLocalDisplay();
+  void ResetIdlePort();
+  // Seconds from `second` (seconds after midnight) until now, counted across midnight.
+  int32_t SecondsSince(int32_t second);
+  // Sends what is buffered, shows the local screen, then blocks until the caller or the
+  // local keyboard has something or `seconds` have passed.
+  void WaitForInput(int32_t seconds);
+  // WaitSeconds after the caller and the local screen have been brought up to date.
+  void PauseSeconds(int16_t seconds);
+  int input_empty_wakeups_ = 0;   // poll() wake-ups in a row that brought nothing
+  bool local_keyboard_gone_ = false;  // the terminal behind KeyFd() hung up
+ public:
 };
 
 }  // namespace ak

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "kit/door_harness.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -181,6 +184,88 @@ TEST_F(ScoreFileTest, LinesAreReadAsScoreCommaName) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), kErrInputPastEnd);
   }
+}
+
+class OfferTest : public ::testing::Test {
+ protected:
+  OfferTest() {
+    h.RemoteCaller();
+    h.door.cs().DoorStartMinute = h.door.cs().LogonMinute = 14 * 60;  // the call began now
+    h.door.cs().ProgramName = "Asphalt Kings";
+    h.door.BaseName = "asphalt";
+  }
+  // Runs `fn`; returns the exit code when it ended the program, -1 when it returned.
+  int Run(const std::function<void()>& fn) {
+    try {
+      fn();
+    } catch (const ProgramExit& e) {
+      return e.code();
+    }
+    return -1;
+  }
+  testing::DoorHarness h;
+};
+
+TEST_F(OfferTest, AskFirstAndTheAnswers) {
+  h.door.cs().UserName = "Razor";
+  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 500); }), -1);
+  const std::string question = "Would you like to see the Top Ten List? [Y/n] > ";
+
+  h.transport.Feed("n");
+  ASSERT_EQ(Run([&] { OfferTopTen(h.door, "y"); }), -1);
+  EXPECT_NE(h.Sent().find("\x1b[11;1f\x1b[1;33;40m                " + question),
+            std::string::npos);
+  EXPECT_EQ(h.Sent().find("Top Ten Scores"), std::string::npos);
+
+  h.ClearSent();
+  h.transport.Feed("x\r");  // any other key shows the list
+  ASSERT_EQ(Run([&] { OfferTopTen(h.door, "Y"); }), -1);
+  EXPECT_NE(h.Sent().find(" 1. Razor"), std::string::npos);
+
+  h.ClearSent();
+  h.transport.Feed("\r");  // "N" as the argument: no question
+  ASSERT_EQ(Run([&] { OfferTopTen(h.door, "N"); }), -1);
+  EXPECT_EQ(h.Sent().find(question), std::string::npos);
+  // Fourteen lines, each in its colour with a line end.
+  const std::string sent = h.Sent();
+  const std::pair<const char*, const char*> lines[] = {
+      {"\x1b[1;1f\x1b[1;37;40m", "Asphalt Kings Top Ten Scores"},
+      {"\x1b[2;1f\x1b[1;32;40m", "Last updated on 12-12-2026 at 14:00"},
+      {"\x1b[3;1f\x1b[1;33;40m", "====="},
+      {"\x1b[4;1f\x1b[1;31;40m", " 1. Razor"},
+      {"\x1b[5;1f\x1b[1;36;40m", " 2. NO NAME"},
+      {"\x1b[13;1f\x1b[1;36;40m", "10. NO NAME"},
+      {"\x1b[14;1f\x1b[1;33;40m", "====="},
+  };
+  for (auto [prefix, text] : lines) {
+    size_t at = sent.find(prefix);
+    ASSERT_NE(at, std::string::npos) << prefix + 1;
+    EXPECT_NE(sent.substr(at, 120).find(text), std::string::npos) << text;
+  }
+}
+
+TEST_F(OfferTest, DamagedScoreFileIsDeletedAndReported) {
+  h.dir.Write("asphalt.BUL", "12345");
+  h.transport.Feed("y\r");
+  ASSERT_EQ(Run([&] { OfferTopTen(h.door, "Y"); }), -1);
+  EXPECT_FALSE(h.dir.Exists("asphalt.BUL"));
+  EXPECT_NE(h.Sent().find("Sorry, couldn't find the Top Ten List!\x1b[0m\x07"),
+            std::string::npos);
+}
+
+TEST_F(OfferTest, FileErrorsEndTheProgramAtTheModulesLocation) {
+  // A bulletin path whose directory does not exist.
+  h.dir.Write("asphalt.BUL", "C:\\NOWHERE\\TOPTEN.BLT\r\n" + std::string(200, '\n'));
+  h.door.cs().UserName = "Razor";
+  EXPECT_EQ(Run([&] { UpdateTopTen(h.door, 10); }), 0);
+  std::string log = h.dir.Read("PLIGHT.ERR");
+  EXPECT_NE(log.find(" in Line 5300  ON 12-12-2026"), std::string::npos) << log;
+
+  // No score file and so no bulletin path to show.
+  h.dir.Write("PLIGHT.ERR", "");
+  h.files.Remove("asphalt.BUL");
+  EXPECT_EQ(Run([&] { OfferTopTen(h.door, "N"); }), 0);
+  EXPECT_NE(h.dir.Read("PLIGHT.ERR").find(" in Line 5400 "), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "bulletin/topten.h"
 #include "kit/door_harness.h"
@@ -351,6 +352,75 @@ TEST_F(GameCall, AliasDialogueRefusals) {
   EXPECT_NE(declined.find("\x1b[10;9f"), std::string::npos);
   EXPECT_NE(declined.find("\x1b[11;9f"), std::string::npos);
   EXPECT_EQ(declined.find("\x1b[16;9f"), std::string::npos);
+}
+
+TEST_F(GameCall, CallerWithoutAnsiIsRefused) {
+  h.dir.Write("TRIBBS.SYS", TribbsSys("N"));
+  ScriptedCaller c;
+  c.When(kContinue, kEnter);  // the terminal never answers the probe
+  EXPECT_EQ(Call(c), 0);
+  std::string sent = c.All();
+  EXPECT_NE(sent.find("Sorry....You need ANSI to use this door!"), std::string::npos);
+  EXPECT_EQ(sent.find("[open screen]"), std::string::npos);
+  EXPECT_FALSE(h.dir.Exists("player.dat"));
+  EXPECT_NE(c.After("You need ANSI").find("Thank you for using"), std::string::npos);
+}
+
+TEST_F(GameCall, RunTimeErrorsEndThroughTheGamesTrap) {
+  // Four lines satisfy the door, but a new player needs the daily limits.
+  h.dir.Write("asphalt.cfg", "TRIBBS.SYS\r\nThe Asphalt Jungle\r\nSam\r\nSysop\r\n");
+  ScriptedCaller c;
+  SignUp(c, "Razor");
+  EXPECT_EQ(Call(c), 0);
+  EXPECT_EQ(h.dir.Read("PLIGHT.ERR"),
+            "Porchlight: ERROR #  62  in Line 1400  ON 12-12-2026 AT 14:00:06\r\n");
+  EXPECT_EQ(PlayerDat(), "");
+  EXPECT_EQ(h.dir.Read("TRIBBS.SYS"), TribbsSys());  // the drop file is not rewritten
+}
+
+TEST_F(GameCall, RandomNumbersAreSeededOncePerCall) {
+  StorePlayer(NewRazor());
+  for (std::optional<uint32_t> seed : {std::optional<uint32_t>(), std::optional<uint32_t>(77)}) {
+    h.random.seeds = 0;
+    ScriptedCaller c;
+    Quit(Opening(c).When(kMenuPrompt, "Y").When(kContinue, kEnter));
+    h.platform.transport = &c;
+    Door d(h.platform);
+    Game g(d);
+    g.SeedOverride = seed;
+    EXPECT_THROW(g.GameStartup("asphalt.cfg"), ProgramExit);
+    EXPECT_EQ(h.random.seeds, 1);
+    EXPECT_EQ(h.random.last_seed, seed ? *seed : static_cast<uint32_t>(h.clock.SecondsOfDay()))
+        << "the time of day, taken at sign-on";
+  }
+}
+
+// ShowMessage on its own, for a caller already on the line.
+class Messages : public ::testing::Test {
+ protected:
+  Messages() : game(h.door) { h.RemoteCaller(); }
+  testing::DoorHarness h;
+  Game game;
+};
+
+TEST_F(Messages, SettingsPersistBetweenCalls) {
+  game.ShowMessage("First", {.color = 14, .row = 5, .column = 10, .centred = 0, .codes = 1});
+  EXPECT_EQ(h.Sent(), "\x1b[5;10f\x1b[1;33;40mFirst\x1b[0m\r\n");
+  h.ClearSent();
+  // Only colour and row: the column and the codes flag stay as the last call left them.
+  game.ShowMessage("~Second~", {.color = 7, .row = 6});
+  EXPECT_EQ(h.Sent(),
+            "\x1b[6;10f\x1b[0;37;40m\x1b[0m\x1b[1;34;40mSecond\x1b[0m\x1b[0;37;40m\x1b[0m"
+            "\r\n");
+  h.ClearSent();
+  // Centred: the column does not matter; then the next call keeps centring too.
+  game.ShowMessage("1234567890", {.color = 15, .row = 7, .column = 70, .centred = 1});
+  game.ShowMessage("abcd", {.row = 8});
+  EXPECT_EQ(h.Sent(),
+            "\x1b[7;35f\x1b[1;37;40m1234567890\x1b[0m\r\n"
+            "\x1b[8;38f\x1b[1;37;40mabcd\x1b[0m\r\n");
+  EXPECT_EQ(h.door.cs().CursorRow, 9);
+  EXPECT_EQ(h.door.cs().CursorCol, 1);
 }
 
 }  // namespace

@@ -19,20 +19,8 @@ void Game::ShowMessage(std::string_view text, const MessageSet& set) {
   ShowMessage();
 }
 
-namespace {
-template <typename D>
-void ShowFileCleared(D& door, const std::string& name, int16_t pauseAfter) {
-  if constexpr (requires { door.ShowFile(name, pauseAfter, int16_t{1}); }) {
-    door.ShowFile(name, pauseAfter, int16_t{1});
-  } else {
-    door.ShowFile(name);
-    if (pauseAfter == 1) door.PressEnter();
-  }
-}
-}  // namespace
-
 void Game::ShowScreen(const std::string& name, int16_t pauseAfter) {
-  ShowFileCleared(door, name, pauseAfter);
+  door.ShowFile(name, pauseAfter, 1);
 }
 
 std::string Game::ReadKey(int16_t row, int16_t col, int16_t fg, int16_t bg) {

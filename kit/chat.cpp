@@ -141,6 +141,17 @@ void Door::RestoreScreen(const std::array<Cell, 2000>& saved) {
     show(run, current, row < 23 ? 1 : 0);
     run.clear();
   }
+  // The local console wraps after column 80 the way the DOS console does, so the last cell
+  // of row 23 scrolled the sysop's text window; give the sysop the saved rows back as they
+  // were (the caller's terminal has rows to spare and did not scroll).
+  if (cs_.LocalDisplay == -1) {
+    VirtualScreen& v = p_.console.screen();
+    for (int row = 1; row <= 23; ++row)
+      for (int col = 1; col <= VirtualScreen::kCols; ++col) {
+        const Cell& cell = saved[static_cast<size_t>((row - 1) * VirtualScreen::kCols + col - 1)];
+        v.Put(row, col, cell.ch, cell.attr);
+      }
+  }
 }
 
 }  // namespace ak

@@ -29,7 +29,9 @@ class Door : public Screen {
   // `args` is the command tail (everything after the program name, joined with blanks).
   void OpenDoor(const std::string& args);
   [[noreturn]] void ExitDoor(const std::string& exitMode);
-  [[noreturn]] void HandleCarrierLoss();
+  // Ends the program through ExitDoor; returns only when called before start-up began
+  // (DoorOpen 0), having made the run local.
+  void HandleCarrierLoss();
   // A run-time error trapped and still pending at exit (0 = none).
   int PendingErrorNumber = 0;
   int PendingErrorLine = 0;
@@ -62,6 +64,22 @@ class Door : public Screen {
   std::unique_ptr<Transport> owned_transport;
 
   // Private working state of the kit's routines goes below, grouped by routine.
+
+  // ---- start-up and shutdown (kit/door.cpp) ----
+ private:
+  // Opens the caller's port as start-up does (and binds the carrier-loss event); with
+  // UseFossil the "Fossil driver not initialized!" end when it cannot be opened. Also the
+  // second half of the idle port reset.
+  void ReopenSerialPort();
+  // The local-screen "ERROR!" page: clear, bell, big letters, `text` at row 20, column 20.
+  void ShowLocalErrorPage(const std::string& text);
+  void RunDropFileReader();
+  void WriteDropFileBack();
+  void LocalSetUp();
+  std::string command_tail_;  // the whole tail as OpenDoor found it, upper-cased
+  bool local_switch_ = false;   // "LOCAL" on the command line
+  bool stream_caller_ = false;  // /STDIO or /SOCKET:n: the stream always carries a caller
+ public:
 
   // ---- input and chat (kit/input.cpp, prompts.cpp, show_file.cpp, chat.cpp) ----
  private:

@@ -1,0 +1,379 @@
+// Door start-up and shutdown: the command line, the door's configuration file, the drop file
+// and the caller's port on the way in; the goodbye, the drop file written back, the error
+// log and the port handed back on the way out; and the end of a call whose carrier dropped.
+#include "kit/door.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "dropfiles/dropfiles.h"
+#include "dropfiles/records.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/number.h"
+#include "platform/signals.h"
+#include "platform/transport_factory.h"
+
+namespace ak {
+
+namespace {
+
+constexpr int16_t kFossilSignature = 6484;  // 0x1954: a FOSSIL driver answered
+constexpr int kErrDeviceUnavailable = 68;
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+std::string TrimBlanksBothSides(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+std::string EnvText(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string LastChars(const std::string& s, size_t n) {
+  return s.size() <= n ? s : s.substr(s.size() - n);
+}
+
+// "LOCAL" anywhere in the tail selects a local run, except where it is a directory name in
+// a path ("/usr/local/..." is where many Linux systems keep their software).
+bool HasLocalSwitch(const std::string& tail) {
+  for (size_t at = tail.find("LOCAL"); at != std::string::npos; at = tail.find("LOCAL", at + 1)) {
+    size_t end = at + 5;
+    if (end >= tail.size() || (tail[end] != '/' && tail[end] != '\\')) return true;
+  }
+  return false;
+}
+
+// The environment placeholders of configuration line 1, each replaced at its first place.
+std::string ReplacePlaceholders(std::string path) {
+  static const char* const kNames[] = {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"};
+  for (const char* name : kNames) {
+    std::string placeholder = std::string("%") + name + "%";
+    size_t at = path.find(placeholder);
+    if (at != std::string::npos) path.replace(at, placeholder.size(), EnvText(name));
+  }
+  return path;
+}
+
+// The blanks that centre a goodbye line for a caller without ANSI.
+std::string PlainIndent(size_t measuredLength) {
+  size_t l = std::min<size_t>(measuredLength, 78);
+  return std::string((80 - l) / 2, ' ');
+}
+
+std::string TwoDigits(int n) {
+  std::string s = std::to_string(n % 100);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+}  // namespace
+
+Door::Door(Platform& p) : Screen(state, p) {}
+
+Door::~Door() {
+  if (p_.transport != nullptr) {
+    // The handler points at this door.
+    p_.transport->EnableCarrierLossEvent(false);
+    p_.transport->SetCarrierLossHandler(nullptr);
+  }
+  if (owned_transport) {
+    owned_transport->Close();  // sends what is left and hands the device back
+    if (p_.transport == owned_transport.get()) p_.transport = nullptr;
+  }
+}
+
+void Door::KitErrorTrap(int lineCode, int errorNumber) {
+  VirtualScreen& v = p_.console.screen();
+  v.ClearRows(1, VirtualScreen::kRows, 0x07);
+  v.SetCursor(1, 1);
+  ReportFatalError(static_cast<int16_t>(lineCode), static_cast<int16_t>(errorNumber));
+}
+
+void Door::ShowLocalErrorPage(const std::string& text) {
+  VirtualScreen& v = p_.console.screen();
+  v.ClearRows(1, VirtualScreen::kRows, 0x07);
+  v.SetCursor(1, 1);
+  v.Write("\a");
+  DrawBigText(v, "ERROR!", "#", 8, 20, PackAttribute(31, 4));
+  v.SetCursor(20, 20);
+  v.Write(text);
+  p_.console.Paint();
+}
+
+void Door::LocalSetUp() {
+  CallerState& cs = cs_;
+  cs.UserName = cs.FirstName = "SysOp";
+  cs.TimeLeftAtEntry = 999;
+  cs.TimesOn = 1;
+  cs.BbsName = "Local";
+  cs.ComPort = 1;
+  cs.LocalMode = 1;
+  cs.NodeNumber = 1;
+  cs.LocalDisplay = -1;
+  DateTime now = p_.clock.Now();
+  cs.LogonTime = TwoDigits(now.hour) + ":" + TwoDigits(now.minute);
+  cs.LogonMinute = static_cast<int16_t>(now.hour * 60 + now.minute);
+  cs.LastCallDate = TwoDigits(now.month) + TwoDigits(now.day) + TwoDigits(now.year);
+  cs.BaudRate = cs.PortSpeed = "LOCAL";
+  cs.AnsiMode = -1;
+  cs.ColorMode = -1;
+}
+
+void Door::RunDropFileReader() {
+  CallerState& cs = cs_;
+  const std::string& path = cs.DropFilePath;
+  if (EndsWith(path, "PCBOARD.SYS")) {
+    ReadPcboardSys(*this);
+  } else if (EndsWith(path, "USERS.SYS")) {
+    ReadUsersSys(*this);
+  } else if (EndsWith(path, "DOOR.SYS")) {
+    ReadDoorSys(*this);
+  } else if (EndsWith(path, "CALLINFO.BBS")) {
+    ReadCallInfo(*this);
+  } else if (LastChars(path, 12).find("DORINFO") != std::string::npos) {
+    ReadDorinfo(*this);
+  } else if (EndsWith(path, "SFDOORS.DAT")) {
+    ReadSfDoors(*this);
+  } else if (EndsWith(path, "USERINFO.DAT")) {
+    // The WildCat! style pair: most of the caller comes from DOOR.SYS beside it.
+    std::string kept = path;
+    cs.DropFilePath = kept.substr(0, kept.size() - 12) + "DOOR.SYS";
+    ReadDoorSys(*this);
+    cs.DropFilePath = kept;
+    ReadUserInfo(*this);
+  } else if (EndsWith(path, "GTUSER.BBS")) {
+    ReadGtUser(*this);
+  } else if (EndsWith(path, "TRIBBS.SYS")) {
+    ReadTribbs(*this);
+  } else {
+    VirtualScreen& v = p_.console.screen();
+    v.Write("\a");
+    v.Write("\r\n");
+    v.Write("Configuration error!  You must specify the path to one of the following:\r\n");
+    v.Write("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n");
+    v.Write("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
+    p_.console.Paint();
+    WaitSeconds(p_.clock, 3);
+    throw ProgramExit(0);
+  }
+}
+
+void Door::OpenDoor(const std::string& args) {
+  CallerState& cs = cs_;
+  try {
+    if (DosVersion().major < 3) {
+      VirtualScreen& v = p_.console.screen();
+      v.Write("\a");
+      v.ClearRows(1, VirtualScreen::kRows, 0x07);
+      v.SetCursor(1, 1);
+      v.Write("\r\nThis program requires the use of DOS 3.x and above!!\r\n");
+      v.Write("\a");
+      p_.console.Paint();
+      WaitSeconds(p_.clock, 3);
+      ExitDoor("N");
+    }
+
+    cs.SysopTimeAdjust = 0;
+    cs.CrLf = "\r\n";
+    cs.Esc = "\x1b";
+    cs.SpaceChar = " ";
+    DateTime now = p_.clock.Now();
+    cs.DoorStartMinute = static_cast<int16_t>(now.hour * 60 + now.minute);
+    cs.LastKeySecond = p_.clock.SecondsOfDay();
+    cs.DoorOpen = 1;
+    cs.CarrierLost = 0;
+    cs.CursorRow = cs.CursorCol = 1;
+
+    std::string tail = args;
+    tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
+    tail = UpperAscii(tail);
+    command_tail_ = tail;
+    cs.CommandLine = tail;
+    if (tail.find('/') != std::string::npos || tail.find('*') != std::string::npos) {
+      if (tail.find("%IRQ%") != std::string::npos) {
+        cs.IrqNumber = ToInt16(EnvText("IRQ"));
+      } else {
+        // With "*" and no "/" these are the first two characters of the tail.
+        size_t slash = tail.find('/');
+        size_t from = slash == std::string::npos ? 0 : slash + 1;
+        cs.IrqNumber = ToInt16(tail.substr(std::min(from, tail.size()), 2));
+      }
+    }
+    if (tail.find("/FD") != std::string::npos) cs.UseFossil = 1;
+    cs.CommandLine = cs.CommandLine.substr(0, cs.CommandLine.find(' '));
+
+    TransportOptions options = ParseTransportOptions(tail);
+    local_switch_ = HasLocalSwitch(tail);
+    stream_caller_ = !local_switch_ && options.kind != TransportKind::kSerial;
+
+    if (local_switch_) {
+      LocalSetUp();
+    } else {
+      cs.CommandLine = TrimBlanksBothSides(cs.CommandLine);
+      if (cs.CommandLine.empty()) {
+        ShowLocalErrorPage("No Configuration file has been specified!");
+        WaitSeconds(p_.clock, 3);
+        throw ProgramExit(0);
+      }
+      const std::string& configFile = cs.CommandLine;
+      LineTable config = LineTable::Load(p_.files, configFile, 6);
+      if (config.present() < 4) {
+        throw RuntimeError(kErrInputPastEnd, configFile + ": fewer than four lines");
+      }
+      cs.DropFilePath = ReplacePlaceholders(UpperAscii(config.Text(1)));
+      cs.BbsName = config.Text(2);
+      cs.SysopFirstName = config.Text(3);
+      cs.SysopLastName = config.Text(4);
+      cs.SysopName = cs.SysopFirstName + " " + cs.SysopLastName;
+      if (EndsWith(cs.DropFilePath, "GTUSER.BBS")) {
+        // Lines 5 and 6 (in this game's file the first two daily limits) name the port
+        // and the node for GTUSER.BBS, which holds neither.
+        int16_t port = config.present() >= 5 ? config.Int16(5) : 0;
+        int16_t node = config.present() >= 6 ? config.Int16(6) : 0;
+        cs.ComPort = port < 1 ? int16_t{1} : port;
+        cs.NodeNumber = node < 1 ? int16_t{1} : node;
+      }
+      RunDropFileReader();
+    }
+
+    if (cs.FirstName.empty()) {
+      size_t blank = cs.UserName.find(' ');
+      if (blank != std::string::npos) cs.FirstName = cs.UserName.substr(0, blank);
+    }
+    // On /STDIO and /SOCKET:n the stream always carries the caller, whatever speed or port
+    // the drop file gives (BBS software writes "LOCAL" or COM0 for telnet callers).
+    cs.LocalMode = cs.BaudRate == "LOCAL" && !stream_caller_ ? 1 : 0;
+    RefreshStatusLine();
+    cs.CursorRow = static_cast<int16_t>(p_.console.screen().row());
+    cs.CursorCol = static_cast<int16_t>(p_.console.screen().col());
+    if (cs.LocalMode != 1) ReopenSerialPort();
+  } catch (const RuntimeError& e) {
+    KitErrorTrap(0, e.number());
+  }
+}
+
+void Door::ReopenSerialPort() {
+  CallerState& cs = cs_;
+  if (p_.transport == nullptr) {
+    TransportOptions options = ParseTransportOptions(command_tail_);
+    const char* device = std::getenv("ASPHALT_DEVICE");
+    owned_transport = MakeTransport(options, SerialDevicePath(cs.ComPort, device));
+    p_.transport = owned_transport.get();
+  }
+  if (owned_transport && p_.transport == owned_transport.get()) InstallHangupSignals();
+  Transport& t = *p_.transport;
+  bool opened = t.Open();
+  if (cs.UseFossil == 1) {
+    cs.FossilStatus = opened ? kFossilSignature : int16_t{0};
+    if (cs.FossilStatus != kFossilSignature) {
+      ClearScreen(0);
+      DisplayText(std::string_view("Fossil driver not initialized!"), 12, 0, 1, 0, 10, 0, 1, 1, 0,
+                  0);
+      WaitSeconds(p_.clock, 5);
+      ExitDoor("Y");
+    }
+  } else if (!opened) {
+    // No such device (68, "Device unavailable"), or /SOCKET:n naming no open descriptor
+    // (52, "Bad File Number"): the sysop learns which from the report and PLIGHT.ERR.
+    throw RuntimeError(t.IsSerial() ? kErrDeviceUnavailable : kErrBadFileNumber,
+                       "the caller's port cannot be opened");
+  }
+  t.SetCarrierLossHandler([this] { HandleCarrierLoss(); });
+  t.EnableCarrierLossEvent(true);
+}
+
+void Door::WriteDropFileBack() {
+  switch (cs_.DropFileType) {
+    case 1: WritePcboardSys(*this); break;
+    case 2: WriteUsersSys(*this); break;
+    case 3: WriteDoorSys(*this); break;
+    case 4: WriteCallInfo(*this); break;
+    case 6: WriteDorinfo(*this); break;
+    case 7: WriteSfDoors(*this); break;
+    case 8: WriteUserInfo(*this); break;
+    case 10: WriteTribbs(*this); break;
+    case 5:
+    case 9:
+      break;
+    default:
+      ShowLocalErrorPage("Error writing System File!!");
+      WaitSeconds(p_.clock, 4);
+      break;
+  }
+}
+
+void Door::ExitDoor(const std::string& exitMode) {
+  CallerState& cs = cs_;
+  try {
+    // The goodbye goes to a caller who may already be gone; the way out is the same.
+    if (p_.transport != nullptr) p_.transport->EnableCarrierLossEvent(false);
+    if (local_switch_) {
+      p_.console.screen().Write("\r\nReturning you to DOS\r\n");
+    } else {
+      if (UpperAscii(exitMode) == "Y") {
+        const bool ansi = cs.AnsiMode == -1;
+        const int16_t centre = ansi ? 1 : 0;
+        NewLines(1);
+        std::string thanks = "Thank you for using ^" + cs.ProgramName + "^";
+        if (!ansi) thanks = PlainIndent(20 + cs.ProgramName.size()) + thanks;
+        DisplayText(std::string_view(thanks), 14, 0, 0, 0, 0, 0, 1, centre, 0, 1);
+        NewLines(1);
+        std::string bbs = TrimBlanksBothSides(cs.BbsName);
+        std::string wait = "Please wait while |" + bbs + "| reloads.";
+        if (!ansi) wait = PlainIndent(27 + bbs.size()) + wait;
+        DisplayText(std::string_view(wait), 11, 0, 0, 0, 0, 0, 0, centre, 0, 1);
+        DisplayText(std::string_view(" "), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+      }
+      WriteDropFileBack();
+    }
+    if (PendingErrorNumber != 0) {
+      p_.files.Append("PLIGHT.ERR",
+                      ExitDoorLogLine(PendingErrorNumber, PendingErrorLine, p_.clock.Now()));
+    }
+    if (cs.LocalMode == 0 && p_.transport != nullptr) p_.transport->Close();
+    p_.console.Paint();
+  } catch (const RuntimeError& e) {
+    KitErrorTrap(0, e.number());
+  }
+  throw ProgramExit(0);
+}
+
+void Door::HandleCarrierLoss() {
+  CallerState& cs = cs_;
+  if (p_.transport != nullptr) p_.transport->EnableCarrierLossEvent(false);
+  if (cs.DoorOpen == 0) {
+    cs.CarrierLost = 1;
+    cs.LocalMode = 1;
+    if (p_.transport != nullptr) p_.transport->Close();
+    return;
+  }
+  if (cs.LocalDisplay == -1) {
+    ClearScreen(0);
+    VirtualScreen& v = p_.console.screen();
+    v.SetCursor(10, 20);
+    v.SetAttr(PackAttribute(12, 0));
+    v.Write("Carrier lost ...");
+    v.SetAttr(PackAttribute(11, 0));
+    v.Write(" Loading " + cs.BbsName);
+    v.SetAttr(0x0F);
+    p_.console.Paint();
+  }
+  ExitDoor("N");
+}
+
+}  // namespace ak

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,15 +25,26 @@ int StatusOf(int wstatus) {
   return -1;
 }
 
+// argv for execv, pointing into `storage`.
+std::vector<char*> Argv(const std::string& program, const std::vector<std::string>& args,
+                        std::vector<std::string>& storage) {
+  storage.clear();
+  storage.push_back(program);
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void ExecInChild(const char* dir, const char* program, bool unprivileged) {
+[[noreturn]] void ExecInChild(const char* dir, char* const* argv, bool unprivileged) {
   if (chdir(dir) != 0) _exit(126);
   if (unprivileged && geteuid() == 0) {
     constexpr uid_t kNobody = 65534;
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
   }
-  char* const argv[] = {const_cast<char*>(program), nullptr};
-  execv(program, argv);
+  execv(argv[0], argv);
   _exit(127);
 }
 
@@ -67,8 +78,10 @@ std::string ProgramBesideTest(const std::string& name) {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
-ChildResult RunWithPipes(const std::string& program, const std::string& dir,
-                         const std::string& input, const ChildOptions& options) {
+ChildResult RunDialog(const std::string& program, const std::string& dir,
+                      const std::vector<DialogStep>& steps, const ChildOptions& options) {
+  std::vector<std::string> storage;
+  std::vector<char*> argv = Argv(program, options.args, storage);
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
       pipe2(err_pipe, O_CLOEXEC) != 0) {
@@ -81,7 +94,7 @@ ChildResult RunWithPipes(const std::string& program, const std::string& dir,
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    ExecInChild(dir.c_str(), program.c_str(), options.unprivileged);
+    ExecInChild(dir.c_str(), argv.data(), options.unprivileged);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -89,17 +102,25 @@ ChildResult RunWithPipes(const std::string& program, const std::string& dir,
 
   ChildResult result;
   const auto deadline = Clock::now() + std::chrono::milliseconds(options.timeout_ms);
-  size_t written = 0;
   int in_fd = in_pipe[1];
-  if (input.empty()) {
-    close(in_fd);
-    in_fd = -1;
-  }
+  size_t step = 0;        // the step whose keys are due next
+  size_t seen_from = 0;   // where in the output the next trigger is looked for
+  std::string pending;    // keys found due but not yet written
   bool out_open = true, err_open = true, timed_out = false;
   while (out_open || err_open) {
+    while (pending.empty() && step < steps.size()) {
+      size_t at = result.out.find(steps[step].wait_for, seen_from);
+      if (at == std::string::npos) break;
+      seen_from = at + steps[step].wait_for.size();
+      pending = steps[step++].keys;
+    }
+    if (in_fd >= 0 && pending.empty() && step == steps.size()) {
+      close(in_fd);
+      in_fd = -1;
+    }
     pollfd fds[3] = {{out_open ? out_pipe[0] : -1, POLLIN, 0},
                      {err_open ? err_pipe[0] : -1, POLLIN, 0},
-                     {in_fd, POLLOUT, 0}};
+                     {pending.empty() ? -1 : in_fd, POLLOUT, 0}};
     int left = RemainingMs(deadline);
     if (left == 0) {
       timed_out = true;
@@ -108,15 +129,18 @@ ChildResult RunWithPipes(const std::string& program, const std::string& dir,
     if (poll(fds, 3, left) < 0 && errno != EINTR) break;
     if (fds[0].revents) out_open = Drain(out_pipe[0], result.out);
     if (fds[1].revents) err_open = Drain(err_pipe[0], result.err);
-    if (in_fd >= 0 && fds[2].revents) {
-      ssize_t n = write(in_fd, input.data() + written, input.size() - written);
-      if (n > 0) written += static_cast<size_t>(n);
-      if (n < 0 || written == input.size()) {
+    if (fds[2].revents) {
+      ssize_t n = write(in_fd, pending.data(), pending.size());
+      if (n > 0) pending.erase(0, static_cast<size_t>(n));
+      if (n < 0) {  // the program stopped reading
         close(in_fd);
         in_fd = -1;
+        pending.clear();
+        step = steps.size();
       }
     }
   }
+  if (step < steps.size()) result.waiting_for = steps[step].wait_for;
   if (in_fd >= 0) close(in_fd);
   close(out_pipe[0]);
   close(err_pipe[0]);
@@ -124,15 +148,22 @@ ChildResult RunWithPipes(const std::string& program, const std::string& dir,
   return result;
 }
 
+ChildResult RunWithPipes(const std::string& program, const std::string& dir,
+                         const std::string& input, const ChildOptions& options) {
+  return RunDialog(program, dir, {{"", input}}, options);
+}
+
 ChildResult RunOnPty(const std::string& program, const std::string& dir, const std::string& keys,
                      const ChildOptions& options) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
+  std::vector<std::string> storage;
+  std::vector<char*> argv = Argv(program, options.args, storage);
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) throw std::runtime_error("forkpty failed");
-  if (pid == 0) ExecInChild(dir.c_str(), program.c_str(), options.unprivileged);
+  if (pid == 0) ExecInChild(dir.c_str(), argv.data(), options.unprivileged);
 
   ChildResult result;
   const auto deadline = Clock::now() + std::chrono::milliseconds(options.timeout_ms);

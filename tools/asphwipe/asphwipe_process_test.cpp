@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "testing/child_process.h"
@@ -95,6 +97,66 @@ TEST_F(AsphwipeProgramTest, AFileThatCannotBeDeletedStopsTheReset) {
   EXPECT_EQ(r.out.find("Thank you!"), std::string::npos);
   EXPECT_TRUE(dir_.Exists("player.dat"));
   EXPECT_TRUE(dir_.Exists("wall.dat"));
+}
+
+// The game after a reset: the old players are gone, the last winner is not.
+TEST(AsphwipeWithTheGameTest, AfterAResetTheGameHasNoPlayersAndStillShowsTheLastWinner) {
+  const std::string game = testing::ProgramBesideTest("asphalt");
+  struct stat st;
+  ASSERT_EQ(stat(game.c_str(), &st), 0) << game << " is missing: build the asphalt_program target";
+
+  TempDir dir;
+  for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
+    std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
+  }
+  dir.Write("asphalt.cfg", "TRIBBS.SYS\r\nThe Asphalt Jungle\r\nSam\r\nSysop\r\n20\r\n3\r\n3\r\n3\r\n3\r\n");
+  dir.Write("TRIBBS.SYS",
+            "42\r\nJOHN DOE\r\nSECRET\r\n30\r\nN\r\nY\r\n30\r\n503-555-1212\r\nPORTLAND, OR\r\n"
+            "04/01/70\r\n1\r\n1\r\n14400\r\n38400\r\nN\r\nY\r\nTHE ASPHALT JUNGLE BBS\r\n"
+            "SAM SYSOP\r\n");
+  const std::string last_winner = "\"Viper               \"\r\n";
+  dir.Write("lastwin.dat", last_winner);
+  dir.Write("wall.dat", "Viper was here\r\nViper\r\n");
+
+  testing::ChildOptions options;
+  options.args = {"asphalt.cfg", "/STDIO"};
+  options.timeout_ms = 30000;
+  const std::vector<testing::DialogStep> sign_up = {
+      {"\x1b[6n", "\x1b[12;1R"},  // the terminal probe answered as an ANSI terminal would
+      {"to Continue", "\r"},
+      {"Would you like to play?", "y"},
+      {"Which Alias would you like to use? ", "Razor\r"},
+      {"is the Alias you want to use?", "Y"},
+      {"to Continue", "\r"}, {"to Continue", "\r"}, {"to Continue", "\r"},
+      {"to Continue", "\r"}, {"to Continue", "\r"},
+  };
+  const std::vector<testing::DialogStep> quit = {
+      {"hoice:", "q"}, {"Would you like to see the Top Ten List?", "n"}};
+  std::vector<testing::DialogStep> first = sign_up;
+  first.insert(first.end(), quit.begin(), quit.end());
+  ChildResult played = testing::RunDialog(game, dir.path(), first, options);
+  ASSERT_EQ(played.waiting_for, "") << played.out << played.err;
+  ASSERT_EQ(played.exit_status, 0);
+  ASSERT_TRUE(dir.Exists("player.dat"));
+  ASSERT_TRUE(dir.Exists("asphalt.BUL"));
+
+  ChildResult reset = testing::RunWithPipes(Program(), dir.path(), "y\n");
+  ASSERT_EQ(reset.exit_status, 0) << reset.err;
+  for (const char* gone : {"player.dat", "asphalt.BUL", "asphalt.BLT", "asphaltG.BLT", "wall.dat"}) {
+    EXPECT_FALSE(dir.Exists(gone)) << gone;
+  }
+
+  // JOHN DOE is a stranger again, and the alias he had is free.
+  std::vector<testing::DialogStep> second = sign_up;
+  second.insert(second.end(), {{"hoice:", "s"}, {"Viper", ""}, {"to Continue", "\r"}});
+  second.insert(second.end(), quit.begin(), quit.end());
+  ChildResult again = testing::RunDialog(game, dir.path(), second, options);
+  EXPECT_EQ(again.waiting_for, "") << again.out << again.err;
+  EXPECT_EQ(again.exit_status, 0);
+  EXPECT_NE(again.out.find("You're not a player here"), std::string::npos);
+  EXPECT_EQ(again.out.find("already in use"), std::string::npos);
+  EXPECT_EQ(dir.Read("player.dat").size(), 150u);  // the one new player
+  EXPECT_EQ(dir.Read("lastwin.dat"), last_winner);
 }
 
 }  // namespace

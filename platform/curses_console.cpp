@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace ak {
 
@@ -129,6 +130,40 @@ char Cp437ToAscii(unsigned char c) {
   if ((c >= 0xB0 && c <= 0xB2) || (c >= 0xDB && c <= 0xDF) || c == 0xFE) return '#';
   if (c >= 0x18 && c <= 0x1B) return "^v><"[c - 0x18];
   return '?';
+}
+
+int PcKeyFromEscapeSequence(const std::string& seq) {
+  if (seq.size() == 1) {
+    switch (seq[0]) {
+      case 'A': return kKeyUp;
+      case 'B': return kKeyDown;
+      case 'C': return kKeyRight;
+      case 'D': return kKeyLeft;
+      case 'H': return kKeyHome;
+      case 'P': return kKeyF1;
+      case 'Q': return kKeyF2;
+      case 'R': return kKeyF3;
+      case 'S': return kKeyF4;
+      default: return -1;
+    }
+  }
+  if (seq.size() < 2 || seq.back() != '~') return -1;
+  int n = std::atoi(seq.c_str());
+  switch (n) {
+    case 1:
+    case 7: return kKeyHome;
+    case 11: return kKeyF1;
+    case 12: return kKeyF2;
+    case 13: return kKeyF3;
+    case 14: return kKeyF4;
+    case 15: return kKeyF5;
+    case 17: return kKeyF6;
+    case 18: return kKeyF7;
+    case 19: return kKeyF8;
+    case 20: return kKeyF9;
+    case 21: return kKeyF10;
+    default: return -1;
+  }
 }
 
 int PcKeyFromCurses(int ch) {
@@ -309,6 +344,19 @@ void CursesConsole::Drain() {
       }
       if (next == 'n' || next == 'N') {
         keys_.push_back(kKeyAltN);
+        continue;
+      }
+      if (next == '[' || next == 'O') {
+        // A cursor or function key in a form the terminal description does not list
+        // (a terminal that ignores the keypad mode curses asked for).
+        std::string seq;
+        for (int c = getch(); c != ERR; c = getch()) {
+          seq.push_back(static_cast<char>(c));
+          if (c >= 0x40 && c <= 0x7E) break;
+          if (seq.size() > 8) break;
+        }
+        int key = PcKeyFromEscapeSequence(seq);
+        if (key >= 0) keys_.push_back(key);
         continue;
       }
       keys_.push_back(kKeyEsc);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/console.h"
 
@@ -50,5 +51,7 @@ char Cp437ToAscii(unsigned char c);
 // extended key; -1 for keys the door has no use for. Esc + x and Esc + n (the terminal's
 // Alt-X and Alt-N) are put together by the console itself.
 int PcKeyFromCurses(int ch);
+// The PC key code of what followed Esc and "[" or "O" (say "A" or "21~"); -1 when unknown.
+int PcKeyFromEscapeSequence(const std::string& seq);
 
 }  // namespace ak

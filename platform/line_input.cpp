@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <exception>
+#include <iostream>
 
 namespace ak {
 namespace {
@@ -203,6 +205,22 @@ TerminalKeys::~TerminalKeys() {
   g_saved_valid = 0;
   for (size_t i = 0; i < kEndingSignals.size(); ++i) {
     sigaction(kEndingSignals[i], &g_previous_actions[i], nullptr);
+  }
+}
+
+int RunConsoleTool(
+    std::string_view name,
+    const std::function<int(FieldInput&, std::ostream& out, std::ostream& err, const Files&)>&
+        body) {
+  try {
+    TerminalKeys keys(STDIN_FILENO, STDOUT_FILENO);
+    FieldInput input(std::cin, std::cout, keys.mode());
+    Files files(".");
+    return body(input, std::cout, std::cerr, files);
+  } catch (const std::exception& e) {
+    std::cout << kAnsiReset << std::flush;
+    std::cerr << "\n" << name << ": " << e.what() << "\n";
+    return 1;
   }
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace ak {
 
 // What a refused answer gets before the question is asked again.
@@ -74,6 +76,15 @@ class TerminalKeys {
  private:
   bool active_ = false;
 };
+
+// The whole of a console tool's main(): its body gets the field input on standard input, the
+// screen on standard output, errors on standard error and the current directory's files; the
+// keyboard is set up first and the terminal and colours are put back however it ends. Returns
+// the body's exit status, or 1 after reporting an unexpected failure as "<name>: <reason>".
+int RunConsoleTool(
+    std::string_view name,
+    const std::function<int(FieldInput&, std::ostream& out, std::ostream& err, const Files&)>&
+        body);
 
 // ANSI text for a plain console.
 std::string AnsiClearScreen();                // attributes reset, screen cleared, cursor home

@@ -93,106 +93,126 @@ def new_player():
 
 # ---------------------------------------------------------------------------- instructions
 
-def rules_page(n, title, scheme, seed):
+def wrap(text, width):
+    """Breaks text (with {N} colour switches) into lines of at most width visible
+    characters; a colour switch carries over to the next line."""
+    lines, cur, cur_len, colour = [], "", 0, ""
+    for word in text.split(" "):
+        wlen = len(_plain(word))
+        if cur and cur_len + 1 + wlen > width:
+            lines.append(cur)
+            cur, cur_len = colour, 0
+        if cur_len:
+            cur += " "
+            cur_len += 1
+        cur += word
+        cur_len += wlen
+        for i in range(len(word)):
+            if word[i] == "{":
+                colour = word[i:word.index("}", i) + 1]
+    lines.append(cur)
+    return lines
+
+
+def rules_page(n, title, scheme, seed, sections, gap=True):
+    """A page of rules: sections of (heading, text) flowed from row 5 down to row 19."""
     c = Canvas(22)
     frame(c, title, scheme, seed=seed)
-    c.text(4, 66, f"{{8}}page {{15}}{n}{{8}} of {{15}}5")
+    c.text(4, 65, f"{{8}}page {{15}}{n}{{8}} of {{15}}5")
+    row = 5
+    for i, (head, body) in enumerate(sections):
+        if head:
+            heading(c, row, head)
+            row += 1
+        for para_text in body if isinstance(body, list) else [body]:
+            for line in wrap(para_text, 70):
+                c.text(row, 6, line, LCYAN)
+                row += 1
+        if gap and i + 1 < len(sections):
+            row += 1
+    if row - 1 > 19:
+        PROBLEMS.append(f"rules page {n} runs to row {row - 1}")
     return c
+
+
+W = "{15}"   # figures stand out in white
+T = "{11}"   # the text colour
 
 
 @screen("instruc1.ans")
 def instruc1():
-    c = rules_page(1, "THE RULES", "yellow", 21)
-    heading(c, 5, "WELCOME TO THE ASPHALT")
-    para(c, 6, [
-        "You run a street gang under an alias. You start at {15}level 1{11} with {15}$1000{11},",
-        "{15}100%{11} health, and an {15}Attack{11} and a {15}Defensive{11} strength of {15}100{11} each.",
+    return rules_page(1, "THE RULES", "yellow", 21, [
+        ("WELCOME TO THE ASPHALT",
+         f"You run a street gang under an alias. You start at {W}level 1{T} with {W}$1000{T}, "
+         f"{W}100%{T} health, and an {W}Attack{T} and a {W}Defensive{T} strength of {W}100{T} "
+         "each."),
+        ("THE GOAL",
+         f"Climb the ten levels, then beat {W}the Boss{T} at his number game while you stand "
+         f"at {W}level 10{T}. Do that and you are King of the Asphalt: your alias goes up as "
+         "the last winner, and you start over from the gutter."),
+        ("EVERY DAY IS A NEW DAY",
+         ["Fights, robberies, Boss visits, blackjack hands and talks with Vinny are rationed: "
+          "the sysop sets how many a day. Your first call of a new day fills them up again "
+          f"and puts your health back at {W}100%{T}.",
+          f"{{14}}Quit with Q{T} to keep the day's work. Get killed: you sit out the day."]),
     ])
-    heading(c, 9, "THE GOAL")
-    para(c, 10, [
-        "Climb the ten levels, then beat {15}the Boss{11} at his number game while you",
-        "stand at {15}level 10{11}. Do that and you are King of the Asphalt: your alias",
-        "goes up as the last winner and you start over from the gutter, same",
-        "alias, clean slate.",
-    ])
-    heading(c, 15, "EVERY DAY IS A NEW DAY")
-    para(c, 16, [
-        "Fights, robberies, Boss visits, blackjack hands and talks with Vinny",
-        "are rationed: the sysop sets how many a day. Your first call of a new",
-        "day fills them up again and puts your health back at {15}100%{11}.",
-        "{14}Quit with Q{11} to keep the day's work. Get killed and you sit out the day.",
-    ])
-    return c
 
 
 @screen("instruc2.ans")
 def instruc2():
-    c = rules_page(2, "FIGHTS", "red", 22)
-    heading(c, 5, "FIGHTING PUNKS  {12}F")
-    para(c, 6, [
-        "A punk steps out of the alley. {15}F{11}ight him, see the {15}H{11}ospital first, or",
-        "{15}C{11}hicken out before a punch is thrown (that costs nothing).",
-        "Each exchange puts your {15}Attack{11} and {15}Defensive{11} strength up against",
-        "two rolls, which grow with your level; the top roll at each level is:",
-        "  {8}lvl {15}1{8}:{14}135  {15}2{8}:{14}280  {15}3{8}:{14}330  {15}4-5{8}:{14}590  {15}6-7{8}:{14}940  {15}8-9{8}:{14}1240  {15}10{8}:{14}1340",
-        "Beat both rolls and you land a punch, maybe two, though a punk can",
-        "still surprise you. Fall short and he hits you, sometimes for {15}40{11}.",
-        "Then {15}A{11}ttack again, or {15}R{11}un for your life (that uses up a fight).",
+    return rules_page(2, "FIGHTS", "red", 22, [
+        ("FIGHTING PUNKS  {12}F",
+         [f"A punk steps out of the alley. {W}F{T}ight him, see the {W}H{T}ospital first, or "
+          f"{W}C{T}hicken out before a punch is thrown, which costs nothing. Each exchange "
+          f"puts your {W}Attack{T} and {W}Defensive{T} strength up against two rolls that grow "
+          "with your level. The top roll at each level:",
+          "{8}lvl {15}1{8}:{14}135  {15}2{8}:{14}280  {15}3{8}:{14}330  {15}4-5{8}:{14}590  "
+          "{15}6-7{8}:{14}940  {15}8-9{8}:{14}1240  {15}10{8}:{14}1340",
+          "{11}Beat both rolls and you land a punch, maybe two, though a punk can still "
+          f"surprise you. Fall short and he hits you, sometimes for {W}40{T}. Then {W}A{T}ttack "
+          f"again, or {W}R{T}un for your life (that uses up a fight)."]),
+        ("THE PAYOFF",
+         [f"Kill him and search the body: up to {W}$1000{T} at level 1, up to {W}$5500{T} at "
+          f"level 10, plus up to {W}1000{T} points. Every kill uses a fight of the day.",
+          f"{{12}}Health at 0%: you're dead.{T} No more fights, robberies or Boss visits today. "
+          "Stay ahead of the rolls with weapons, protection and levels."]),
     ])
-    heading(c, 15, "THE PAYOFF")
-    para(c, 16, [
-        "Kill him and search the body: up to {15}$1000{11} at level 1, up to {15}$5500{11} at",
-        "level 10, plus up to {15}1000{11} points. Every kill uses a fight of the day.",
-        "{12}Health at 0%: you're dead.{11} No fights, robberies or Boss visits today.",
-        "Stay ahead of the rolls with weapons, protection and levels.",
-    ])
-    return c
 
 
 @screen("instruc3.ans")
 def instruc3():
-    c = rules_page(3, "GEAR UP", "cyan", 23)
-    heading(c, 5, "WEAPONS  {14}W{15}   AND   PROTECTION  {14}D")
-    para(c, 6, [
-        "Each shop sells five grades, better and dearer as the number rises.",
-        "A weapon adds its bonus to your {15}Attack{11}, protection to your {15}Defensive{11}",
-        "strength. You carry one of each and only ever trade {15}up{11}: the shop takes",
-        "your old piece at its buy-back price toward the new one, and the old",
-        "bonus stays with you, so every purchase stacks on top.",
+    return rules_page(3, "GEAR UP", "cyan", 23, [
+        ("WEAPONS  {14}W{15}   AND   PROTECTION  {14}D",
+         f"Each shop sells five grades, better and dearer as the number rises. A weapon adds "
+         f"its bonus to your {W}Attack{T}, protection to your {W}Defensive{T} strength. You "
+         f"carry one of each and only ever trade {W}up{T}: the shop takes your old piece at "
+         "its buy-back price toward the new one, and the old bonus stays with you, so every "
+         "purchase stacks on top."),
+        ("THE HOSPITAL  {14}H",
+         f"The doc patches you up at {W}$5{T} a point of health, as much as your cash covers. "
+         "You can go straight there from a fight: the punk will wait."),
+        ("YOUR GANG  {14}R",
+         f"Soldiers cost {W}$1000{T} a head, {W}ten{T} at most. The Boss pays by the head, and "
+         "when the cops bust you they haul some of them off to jail."),
     ])
-    heading(c, 11, "THE HOSPITAL  {14}H")
-    para(c, 12, [
-        "The doc patches you up at {15}$5{11} a point of health, as much as your cash",
-        "covers. You can go straight there from a fight: the punk will wait.",
-    ])
-    heading(c, 15, "YOUR GANG  {14}R")
-    para(c, 16, [
-        "Soldiers cost {15}$1000{11} a head, {15}ten{11} at most. The Boss pays by the head,",
-        "and when the cops bust you they haul some of them off to jail.",
-    ])
-    return c
 
 
 @screen("instruc4.ans")
 def instruc4():
-    c = rules_page(4, "MOVING UP", "magenta", 24)
-    heading(c, 5, "KNOCKING OVER STORES  {13}K")
-    para(c, 6, [
-        "Case a store, then {15}R{11}ob it or {15}F{11}orget it (forgetting is free). Most",
-        "jobs pay up to {15}$500 times your level{11} and up to {15}1500{11} points; now and",
-        "then the clerk runs you out empty-handed.",
-    ])
-    heading(c, 9, "THE COPS  {13}P")
-    para(c, 10, [
-        "From {15}level 3{11} the cops can bust a job: a fine out of your cash and some",
-        "of your gang to jail. Pay them {15}$10000{11} or more and they look away until",
-        "you go up a level; then the envelope starts again from {15}zero{11}.",
-    ])
-    heading(c, 13, "GOING UP  {13}T")
-    para(c, 14, [
-        "To leave a level you need the points {15}and{11} the cash below; the move costs",
-        "{15}$10000{11} and gives {15}+100{11} Attack, {15}+100{11} Defensive and {15}+1000{11} points.",
-    ])
+    c = rules_page(4, "MOVING UP", "magenta", 24, [
+        ("KNOCKING OVER STORES  {13}K",
+         f"Case a store, then {W}R{T}ob it or {W}F{T}orget it (forgetting is free). Most "
+         f"jobs pay up to {W}$500 times your level{T} and up to {W}1500{T} points; now and "
+         "then the clerk runs you out empty-handed."),
+        ("THE COPS  {13}P",
+         f"From {W}level 3{T} the cops can bust a job: a fine out of your cash and some of "
+         f"your gang to jail. Pay them {W}$10000{T} or more and they look away until you go "
+         f"up a level; then the envelope starts again from {W}zero{T}."),
+        ("GOING UP  {13}T",
+         f"To leave a level you need the points {W}and{T} the cash below; the move costs "
+         f"{W}$10000{T} and gives {W}+100{T} Attack, {W}+100{T} Defensive and {W}+1000{T} "
+         "points."),
+    ], gap=False)
     rows = [(1, 10000, 10000), (2, 40000, 30000), (3, 70000, 50000), (4, 100000, 70000),
             (5, 130000, 90000), (6, 160000, 110000), (7, 190000, 130000),
             (8, 220000, 150000), (9, 250000, 200000)]
@@ -208,27 +228,21 @@ def instruc4():
 
 @screen("instruc5.ans")
 def instruc5():
-    c = rules_page(5, "THE BOSS", "green", 25)
-    heading(c, 5, "THE BOSS  {10}V")
-    para(c, 6, [
-        "He thinks of a number from {15}1 to 20{11}; you get {15}three{11} guesses, and he says",
-        "{15}Higher{11} or {15}Lower{11} after each. Guess it and he pays {15}$500{11} for every gang",
-        "member times your level, plus {15}1000{11} points. No gang, no pay.",
-        "{14}At level 10 the right guess wins the game.",
+    return rules_page(5, "THE BOSS", "green", 25, [
+        ("THE BOSS  {10}V",
+         [f"He thinks of a number from {W}1 to 20{T}; you get {W}three{T} guesses, and he says "
+          f"{W}Higher{T} or {W}Lower{T} after each. Guess it and he pays {W}$500{T} for every "
+          f"gang member times your level, plus {W}1000{T} points. No gang, no pay.",
+          "{14}At level 10 the right guess wins the game."]),
+        ("THE BAR  {10}G",
+         f"{W}Blackjack{T}: beat the dealer and your bet comes back three times over, plus "
+         f"{W}1000{T} points. {W}Vinny{T} the bartender hears things; buy him a minute. "
+         f"{W}The Wall{T}: read what the street writes, and add a line of your own."),
+        ("THE REST",
+         ["{14}C{11} stats  {14}L{11} top ten  {14}S{11} last winner  {14}Y{11} time left  "
+          "{14}I{11} rules  {14}Q{11} quit",
+          "{8}\"The street don't wait, kid. Get out there.\"  {7}-- Vinny"]),
     ])
-    heading(c, 11, "THE BAR  {10}G")
-    para(c, 12, [
-        "{15}Blackjack{11}: beat the dealer and your bet comes back three times over,",
-        "plus {15}1000{11} points. {15}Vinny{11} the bartender hears things; buy him a minute.",
-        "{15}The Wall{11}: read what the street writes, and add a line of your own.",
-    ])
-    heading(c, 16, "THE REST")
-    para(c, 17, [
-        "{14}C{11} your stats  {14}L{11} top ten  {14}S{11} last winner  {14}Y{11} time left  "
-        "{14}I{11} rules  {14}Q{11} quit",
-        "{8}\"The street don't wait, kid. Get out there.\"  {7}-- Vinny",
-    ])
-    return c
 
 
 # ---------------------------------------------------------------------------- main menu
@@ -239,8 +253,8 @@ def main_menu():
     font.draw(c, 1, 2, "ASPHALT KINGS", NEON["yellow"][0])
     pillars(c, 4, 19)
     street(c, 20)
-    c.text(5, 8, "{8}──{12}▐{15} THE STREET {12}▌{8}" + "─" * 15)
-    c.text(5, 44, "{8}──{13}▐{15} THE LIFE {13}▌{8}" + "─" * 19)
+    c.text(5, 8, "{8}──{12}▐{15} THE STREET {12}▌{8}" + "─" * 17)
+    c.text(5, 44, "{8}──{13}▐{15} THE LIFE {13}▌{8}" + "─" * 17)
     left = [("F", "Fight Punks"), ("K", "Knock Over a Store"), ("H", "Hospital"),
             ("R", "Recruit Gang Members"), ("P", "Pay Off the Cops"), ("W", "Weapon Shop"),
             ("D", "Defense (Protection) Shop"), ("V", "Visit the Boss")]

@@ -37,7 +37,7 @@ play: build
 	@mkdir -p $(PLAYDIR)
 	@for f in data/*; do b=$$(basename $$f); [ "$$b" = README.md ] && continue; \
 	  [ -e $(PLAYDIR)/$$b ] || cp $$f $(PLAYDIR)/$$b; done
-	cd $(PLAYDIR) && ../$(BUILD)/bin/asphalt LOCAL
+	cd $(PLAYDIR) && $(abspath $(BUILD))/bin/asphalt LOCAL
 
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)

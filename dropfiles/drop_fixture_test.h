@@ -13,6 +13,7 @@
 
 #include "dropfiles/dropfiles.h"
 #include "dropfiles/records.h"
+#include "platform/errors.h"
 #include "platform/platform.h"
 #include "testing/temp_dir.h"
 

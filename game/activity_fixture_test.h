@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/game.h"
 #include "kit/door_harness.h"
@@ -67,7 +67,7 @@ class ActivityTest : public ::testing::Test {
 
   void Keys(std::string_view keys) { h.transport.Feed(keys); }
   // Queues draws: each value k of `rolls` is a roll of k out of n.
-  void Rolls(int n, std::initializer_list<int> rolls) {
+  void Rolls(int n, const std::vector<int>& rolls) {
     for (int k : rolls) h.random.PushRoll(k, n);
   }
 
@@ -99,8 +99,15 @@ class ActivityTest : public ::testing::Test {
     return ref.Sent();
   }
 
+  // The bytes of blanking `width` columns on black.
+  std::string Span(int16_t row, int16_t col, int16_t width) {
+    ref.ClearSent();
+    ref.door.ClearSpan(row, col, width, 0);
+    return ref.Sent();
+  }
+
   // Each piece appears in what the caller received, in this order.
-  void ExpectInOrder(std::initializer_list<std::string> pieces) {
+  void ExpectInOrder(const std::vector<std::string>& pieces) {
     const std::string all = Sent();
     size_t at = 0;
     int n = 0;

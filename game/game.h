@@ -158,6 +158,11 @@ class Game {
 
   // Working state of the activities goes below, grouped by routine.
 
+  // ---- the bar (game/bar.cpp) ----
+  // Set by PlayBlackjack and TalkToVinny when they send the player past the bar straight to
+  // the main menu (the dealer closed, Vinny will not talk).
+  bool LeaveBarForMenu = false;
+
  private:
   // player.dat from the search until the menu is first shown.
   RecordFile playerFile_;

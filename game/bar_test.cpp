@@ -15,7 +15,9 @@ struct Shown {
   int16_t fg, row, col, codes;
 };
 Shown Result(std::string text) { return {std::move(text), 9, 16, 8, 1}; }
-Shown Figure(std::string text, int16_t row, int16_t col) { return {std::move(text), 15, row, col, 0}; }
+Shown Figure(std::string text, int16_t row, int16_t col) {
+  return {std::move(text), 15, row, col, 0};
+}
 
 const char* const kOkay = "}Okay!}  Now let's see what the Dealer does!";
 const char* const kStands = "}Dealer} stands!";
@@ -50,7 +52,8 @@ TEST_F(BarTest, BlackjackHands) {
         Result("}You have Blackjack!}  You win $300")},
        1200, 1000},
       {"both naturals push", 1000, "100", {10, 11, 11, 10}, {}, "",
-       {Figure("11", 8, 19), Figure("21", 11, 69), Result("}You both have Blackjack!}  It's a push!")},
+       {Figure("11", 8, 19), Figure("21", 11, 69),
+        Result("}You both have Blackjack!}  It's a push!")},
        1000, 0},
       {"dealer's natural", 1000, "100", {11, 9, 10, 11}, {}, "",
        {Figure("10", 8, 19), Figure("21", 11, 69), Result("}The Dealer} has Blackjack!")}, 900, 0},

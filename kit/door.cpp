@@ -290,8 +290,7 @@ void Door::ReopenSerialPort() {
   } else if (!opened) {
     // No such device (68, "Device unavailable"), or /SOCKET:n naming no open descriptor
     // (52, "Bad File Number"): the sysop learns which from the report and PLIGHT.ERR.
-    throw RuntimeError(t.IsSerial() ? kErrDeviceUnavailable : kErrBadFileNumber,
-                       "the caller's port cannot be opened");
+    KitErrorTrap(0, t.IsSerial() ? kErrDeviceUnavailable : kErrBadFileNumber);
   }
   t.SetCarrierLossHandler([this] { HandleCarrierLoss(); });
   t.EnableCarrierLossEvent(true);

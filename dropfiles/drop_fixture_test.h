@@ -1,31 +1,21 @@
-// A Screen on a fake platform for the drop-file tests: a temporary BBS directory, a clock at
-// 14:00 on 10 December 1995, and helpers to place fixtures and catch the program's end.
+// The drop-file test fixture: a fake BBS directory plus helpers to patch drop files, run
+// the visit's time bookkeeping and catch the program's end.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "dropfiles/dropfiles.h"
+#include "dropfiles/fake_bbs_test.h"
 #include "dropfiles/records.h"
 #include "platform/errors.h"
-#include "platform/platform.h"
-#include "testing/temp_dir.h"
 
 namespace ak {
-
-inline std::string ReadFixture(const std::string& name) {
-  std::ifstream in(testing::SourceDir() + "/dropfiles/testdata/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "fixture " << name;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Lines of a text (CR LF or LF), for readable comparisons.
 inline std::vector<std::string> Lines(const std::string& text) { return SplitLines(text, 1000); }
@@ -42,7 +32,7 @@ inline std::string PatchLines(const std::string& crlfText, const std::map<int, s
   return w.data();
 }
 
-class DropTest : public ::testing::Test {
+class DropTest : public ::testing::Test, protected FakeBbs {
  protected:
   DropTest() {
     unsetenv("PCBDAT");
@@ -51,23 +41,9 @@ class DropTest : public ::testing::Test {
     cs.SpaceChar = " ";
   }
 
-  // Copies a fixture into the BBS directory under `as` (default: its own name).
-  std::string Place(const std::string& fixture, std::string as = "") {
-    if (as.empty()) as = fixture.substr(fixture.find_last_of('/') + 1);
-    return dir.Write(as, ReadFixture(fixture));
-  }
   // Writes bytes as a drop file and points the caller record at it.
   void UseDropFile(const std::string& name, const std::string& bytes) {
     cs.DropFilePath = dir.Write(name, bytes);
-  }
-  // The three PCBoard files, with PCBOARD.DAT naming the users file in this directory.
-  void PlacePcboard() {
-    Place("pcboard/PCBOARD.SYS");
-    Place("pcboard/USERS", "MAIN/USERS");
-    std::string dat = ReadFixture("pcboard/PCBOARD.DAT");
-    std::string from = "C:\\PCB\\MAIN\\USERS";
-    dat.replace(dat.find(from), from.size(), dir.path() + "\\MAIN\\USERS");
-    dir.Write("PCBOARD.DAT", dat);
   }
 
   // The door starts now: time bookkeeping counts from this minute.
@@ -102,15 +78,6 @@ class DropTest : public ::testing::Test {
     EXPECT_NE(ErrorLog().find(want), std::string::npos) << "log: " << ErrorLog() << " want " << want;
   }
   std::string LocalRow(int row) { return console.screen().RowText(row); }
-
-  testing::TempDir dir;
-  FakeClock clock{DateTime{1995, 12, 10, 14, 0, 0}};
-  ScriptedRandom random;
-  Console console;
-  Files files{dir.path()};
-  Platform platform{clock, random, console, files, nullptr};
-  CallerState cs;
-  Screen s{cs, platform};
 };
 
 }  // namespace ak

@@ -1,46 +1,22 @@
 // Reading each drop-file format from a BBS directory, fixture files as real BBSes write them.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
-#include <string>
-
 #include "dropfiles/dropfiles.h"
-#include "platform/platform.h"
-#include "testing/temp_dir.h"
+#include "dropfiles/fake_bbs_test.h"
 
 namespace ak {
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(testing::SourceDir() + "/dropfiles/testdata/" + name, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct Bbs {
+// Every format's fixture in one BBS directory.
+struct Bbs : FakeBbs {
   Bbs() {
     for (const char* f : {"DOOR.SYS", "CALLINFO.BBS", "DORINFO1.DEF", "SFDOORS.DAT",
                           "USERINFO.DAT", "GTUSER.BBS", "TRIBBS.SYS"}) {
-      dir.Write(f, Fixture(f));
+      Place(f);
     }
-    dir.Write("PCBOARD.SYS", Fixture("pcboard/PCBOARD.SYS"));
-    dir.Write("USERS.SYS", Fixture("pcboard/USERS-1500.SYS"));
-    dir.Write("MAIN/USERS", Fixture("pcboard/USERS"));
-    std::string dat = Fixture("pcboard/PCBOARD.DAT");
-    std::string from = "C:\\PCB\\MAIN\\USERS";
-    dat.replace(dat.find(from), from.size(), dir.path() + "\\MAIN\\USERS");
-    dir.Write("PCBOARD.DAT", dat);
+    PlacePcboard();
+    Place("pcboard/USERS-1500.SYS", "USERS.SYS");
   }
-  testing::TempDir dir;
-  FakeClock clock{DateTime{1995, 12, 10, 14, 0, 0}};
-  ScriptedRandom random;
-  Console console;
-  Files files{dir.path()};
-  Platform platform{clock, random, console, files, nullptr};
-  CallerState cs;
-  Screen s{cs, platform};
 };
 
 void ReadFormat(benchmark::State& state, const char* name, void (*read)(Screen&)) {

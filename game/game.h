@@ -158,6 +158,14 @@ class Game {
 
   // Working state of the activities goes below, grouped by routine.
 
+  // ---- shops, status and levels (game/shops.cpp, game/levels.cpp) ----
+  // A carried item's name the way its fixed-width record field holds it (blank-padded to
+  // `width`), without leading blanks.
+  static std::string CarriedName(std::string_view name, size_t width);
+  // The player's Level for the level tables; a damaged record with a level outside 1..10
+  // is a run-time error (Subscript out of range) instead of a read past a table.
+  int16_t CheckedLevel() const;
+
   // ---- the bar (game/bar.cpp) ----
   // Set by PlayBlackjack and TalkToVinny when they send the player past the bar straight to
   // the main menu (the dealer closed, Vinny will not talk).

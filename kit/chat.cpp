@@ -14,18 +14,45 @@ constexpr int kMinutesPerDay = 1440;
 
 std::string HourMinute(const DateTime& t) { return TimeHHMMSS(t).substr(0, 5); }
 
+// What a chat or the shell takes from the prompt it interrupts and gives back afterwards.
+struct Interrupted {
+  std::array<Cell, 2000> screen;
+  int16_t row, col;
+  std::string typed;
+  int16_t skipNewline;
+};
+
+Interrupted TakeOver(Door& d) {
+  CallerState& cs = d.cs();
+  Interrupted i;
+  SaveScreen(d.platform().console.screen(), i.screen);
+  i.row = cs.CursorRow;
+  i.col = cs.CursorCol;
+  i.typed = cs.InputResult;
+  // A prompt that asked for no line end (PressEnter) must not take the chat lines' away.
+  i.skipNewline = cs.SkipNewline;
+  cs.SkipNewline = 0;
+  return i;
+}
+
+// Once the caller has pressed Enter: the picture, the cursor and the half-typed answer.
+void GiveBack(Door& d, const Interrupted& i) {
+  CallerState& cs = d.cs();
+  d.PressEnter();
+  d.RestoreScreen(i.screen);
+  cs.CursorRow = i.row;
+  cs.CursorCol = i.col;
+  d.DisplayText("", 15, 0, 0, 0, i.row, i.col, 0, 0, 0, 0);
+  cs.InputResult = i.typed;
+  cs.SkipNewline = i.skipNewline;
+}
+
 }  // namespace
 
 void Door::SysopChat() {
   const int16_t savedDisplay = cs_.LocalDisplay;
   cs_.LocalDisplay = -1;  // the sysop always sees the chat
-  std::array<Cell, 2000> saved;
-  SaveScreen(p_.console.screen(), saved);
-  const int16_t row = cs_.CursorRow, col = cs_.CursorCol;
-  const std::string typed = cs_.InputResult;
-  // A prompt that asked for no line end (PressEnter) must not take the chat lines' away.
-  const int16_t skipNewline = cs_.SkipNewline;
-  cs_.SkipNewline = 0;
+  const Interrupted interrupted = TakeOver(*this);
 
   ClearScreen(0);
   const DateTime start = p_.clock.Now();
@@ -61,22 +88,11 @@ void Door::SysopChat() {
     v.SetCursor(1, 1);
   }
 
-  PressEnter();
-  RestoreScreen(saved);
-  cs_.CursorRow = row;
-  cs_.CursorCol = col;
-  DisplayText("", 15, 0, 0, 0, row, col, 0, 0, 0, 0);
-  cs_.InputResult = typed;
-  cs_.SkipNewline = skipNewline;
+  GiveBack(*this, interrupted);
 }
 
 void Door::SysopShell() {
-  std::array<Cell, 2000> saved;
-  SaveScreen(p_.console.screen(), saved);
-  const int16_t row = cs_.CursorRow, col = cs_.CursorCol;
-  const std::string typed = cs_.InputResult;
-  const int16_t skipNewline = cs_.SkipNewline;
-  cs_.SkipNewline = 0;
+  const Interrupted interrupted = TakeOver(*this);
 
   NewLines(1);
   DisplayText("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
@@ -97,13 +113,7 @@ void Door::SysopShell() {
   ClearScreen(0);
   NewLines(2);
   DisplayText("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
-  PressEnter();
-  RestoreScreen(saved);
-  cs_.CursorRow = row;
-  cs_.CursorCol = col;
-  DisplayText("", 15, 0, 0, 0, row, col, 0, 0, 0, 0);
-  cs_.InputResult = typed;
-  cs_.SkipNewline = skipNewline;
+  GiveBack(*this, interrupted);
 }
 
 void Door::RestoreScreen(const std::array<Cell, 2000>& saved) {

@@ -6,7 +6,22 @@
 namespace ak {
 
 namespace {
+
 constexpr int16_t kPromptRow = 23;
+
+// The prompt's own InputField call; an ANSI prompt is wiped afterwards and the cursor goes
+// back to where the text was.
+template <typename ReadAnswer>
+void AwaitAnswer(Door& d, bool ansi, int16_t row, int16_t col, ReadAnswer read) {
+  d.cs().SkipNewline = 1;
+  read();
+  if (ansi) {
+    d.ClearToLineEnd(kPromptRow, 1, 0);
+    d.cs().CursorRow = row;
+    d.cs().CursorCol = col;
+  }
+}
+
 }  // namespace
 
 void Door::DetectGraphics() {
@@ -44,13 +59,8 @@ void Door::PressEnter() {
     DisplayText(std::string(27, ' ') + " Press <ENTER> to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0,
                 0);
   }
-  cs_.SkipNewline = 1;
-  InputField(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
-  if (ansi) {
-    ClearToLineEnd(kPromptRow, 1, 0);
-    cs_.CursorRow = row;
-    cs_.CursorCol = col;
-  }
+  // Typing is collected unseen until Enter, and not used.
+  AwaitAnswer(*this, ansi, row, col, [this] { InputField(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0); });
 }
 
 void Door::PromptContinueOrExit() {
@@ -69,13 +79,8 @@ void Door::PromptContinueOrExit() {
     DisplayText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0, 0, 0, 0,
                 0, 1, 0, 0, 0);
   }
-  cs_.SkipNewline = 1;
-  InputField(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
-  if (ansi) {
-    ClearToLineEnd(kPromptRow, 1, 0);
-    cs_.CursorRow = row;
-    cs_.CursorCol = col;
-  }
+  // One key, not echoed.
+  AwaitAnswer(*this, ansi, row, col, [this] { InputField(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0); });
 }
 
 }  // namespace ak

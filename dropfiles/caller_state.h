@@ -108,7 +108,7 @@ struct CallerState {
   std::string SysopLastName{};  // sysop's last name (configuration line 4)
   std::string SysopName{};  // SysopFirstName + " " + SysopLastName
   std::string SfLine17{};  // SFDOORS.DAT line 17
-  int16_t DropFileType{};  // which format was read: 1 PCBOARD.SYS, 2 USERS.SYS, 3 DOOR.SYS, 4 CALLINFO.BBS, 6 DORINFOx.DEF, 7 SFDOORS.DAT, 8 USERINFO.DAT, 9 GTUSER.BBS, 10 TRIBBS.SYS; 0 for a local start
+  int16_t DropFileType{};  // which format was read: 1 PCBOARD.SYS, 2 USERS.SYS, 3 DOOR.SYS, 4 CALLINFO.BBS, 6 DORINFOx.DEF, 7 SFDOORS.DAT, 8 USERINFO.DAT, 9 GTUSER.BBS, 10 TRIBBS.SYS, 11 DOOR32.SYS; 0 for a local start
   int16_t TimeAllowed{};  // minutes allowed (PCBOARD.SYS offset 61, SFDOORS.DAT line 14)
   std::string LastCallTime{};  // DOOR.SYS line 45
   int16_t TimeLeft{};  // minutes the caller has left now, never below 0
@@ -162,7 +162,10 @@ struct CallerState {
   int16_t Door32CommType{};    // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
   int32_t Door32Handle{-1};    // DOOR32.SYS line 2: the comm or socket handle
   std::string Door32Software;  // DOOR32.SYS line 4
-  int16_t Utf8Caller{};        // 1/0: caller's terminal speaks UTF-8
+  std::array<std::string, 11> Door32Lines{};  // DOOR32.SYS lines as read, for rewriting
+  int16_t Door32Seconds{};     // 1/0: DOOR32.SYS line 9 gave seconds (a value above 1440)
+  std::string Door32LineEnd;   // the line end DOOR32.SYS came with: CR LF or a bare LF
+  int16_t Utf8Caller{};        // 1/0: caller's terminal speaks UTF-8 (/UTF8)
 };
 
 // Minute of the day from a text of the form HH:MM (first two and last two characters).

@@ -11,6 +11,8 @@
 
 namespace ak {
 
+class Files;
+
 // Location codes: the line number a reader's failures are reported with.
 enum DropFileCode : int16_t {
   kCodeCallInfo = 20,
@@ -21,6 +23,7 @@ enum DropFileCode : int16_t {
   kCodeTribbs = 73,
   kCodeUserInfo = 75,
   kCodeSfDoors = 120,
+  kCodeDoor32Sys = 32,
 };
 
 // ---- readers ----
@@ -34,6 +37,7 @@ void ReadUserInfo(Screen& s);
 void ReadGtUser(Screen& s);  // ComPort and NodeNumber are already set by the caller
 void ReadTribbs(Screen& s);
 void ReadPcboardDat(Screen& s);
+void ReadDoor32Sys(Screen& s);
 // Ends the program through the failure path when `path` cannot be opened for reading.
 void CheckDropFile(Screen& s, const std::string& path, int locationCode);
 
@@ -46,6 +50,18 @@ void WriteDorinfo(Screen& s);
 void WriteSfDoors(Screen& s);
 void WriteUserInfo(Screen& s);
 void WriteTribbs(Screen& s);
+void WriteDoor32Sys(Screen& s);
+
+// How DOOR32.SYS connects the caller (comm type and handle, lines 1 and 2): comm type 0 is
+// a local caller; 1 and 2 with a handle of -1 (or none) put the caller on standard input and
+// output; otherwise the handle is an open serial line (1) or a telnet socket (2). Any other
+// comm type counts as local.
+enum class Door32Link { kLocal, kStdio, kSerial, kSocket };
+Door32Link Door32LinkOf(int16_t commType, int32_t handle);
+// The link a DOOR32.SYS file names, read without touching the caller record (the program
+// asks before it takes over the terminal, which may be the caller's); kLocal when the file
+// cannot be read.
+Door32Link PeekDoor32Link(const Files& files, const std::string& path);
 
 // DOS day number of a date (days since 1 January 1900 counted the way the BBS does).
 int32_t DayNumber(int year, int month, int day);

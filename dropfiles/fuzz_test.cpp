@@ -28,6 +28,7 @@ const Target kTargets[] = {
     {"TRIBBS.SYS", "TRIBBS.SYS", ReadTribbs, WriteTribbs},
     {"pcboard/PCBOARD.SYS", "PCBOARD.SYS", ReadPcboardSys, WritePcboardSys},
     {"pcboard/USERS-1500.SYS", "USERS.SYS", ReadUsersSys, WriteUsersSys},
+    {"DOOR32.SYS", "DOOR32.SYS", ReadDoor32Sys, WriteDoor32Sys},
 };
 
 class Fuzzer {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/cp437.h"  // Cp437ToUnicode, for the glyphs painted
 
 namespace ak {
 
@@ -43,8 +44,6 @@ class CursesConsole : public Console {
   int colour_mode_ = 0;  // 0 none, 8 or 16 colours
 };
 
-// The Unicode character of a CP437 byte (0 shows as a blank).
-char32_t Cp437ToUnicode(unsigned char c);
 // The stand-in for a CP437 byte on a terminal that cannot show Unicode.
 char Cp437ToAscii(unsigned char c);
 // A curses key code (or byte) as a PC key code: a character code, or scan code * 256 for an

@@ -69,6 +69,7 @@ std::unique_ptr<Transport> MakeTransport(const TransportOptions& o,
     case TransportKind::kSocket:
       return std::make_unique<SocketTransport>(o.socket_fd, o.telnet);
     case TransportKind::kSerial:
+      if (o.serial_fd >= 0) return SerialTransport::Inherited(o.serial_fd);
       break;
   }
   return std::make_unique<SerialTransport>(serial_device);

@@ -19,6 +19,7 @@ enum class TransportKind { kSerial, kStdio, kSocket };
 struct TransportOptions {
   TransportKind kind = TransportKind::kSerial;
   int socket_fd = -1;   // /SOCKET:n; -1 when n is missing
+  int serial_fd = -1;   // an open serial line passed down by the BBS (kSerial); -1: by name
   bool telnet = false;  // telnet handling on the stream
 };
 

@@ -6,10 +6,21 @@
 
 namespace ak {
 
+std::unique_ptr<SerialTransport> SerialTransport::Inherited(int fd) {
+  auto t = std::make_unique<SerialTransport>("");
+  t->inherited_fd_ = fd;
+  return t;
+}
+
 bool SerialTransport::Acquire(int& in_fd, int& out_fd) {
-  if (device_.empty()) return false;
-  fd_ = open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) return false;
+  if (inherited_fd_ >= 0) {
+    if (fcntl(inherited_fd_, F_GETFL) == -1) return false;
+    fd_ = inherited_fd_;
+  } else {
+    if (device_.empty()) return false;
+    fd_ = open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return false;
+  }
   have_termios_ = tcgetattr(fd_, &saved_) == 0;
   if (have_termios_) {
     termios t = saved_;
@@ -29,7 +40,7 @@ bool SerialTransport::Acquire(int& in_fd, int& out_fd) {
 void SerialTransport::Release() {
   if (fd_ < 0) return;
   if (have_termios_) tcsetattr(fd_, TCSANOW, &saved_);
-  close(fd_);
+  if (fd_ != inherited_fd_) close(fd_);
   fd_ = -1;
 }
 

@@ -4,6 +4,7 @@
 // the port handed back as it was found when it is closed.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <termios.h>
@@ -15,6 +16,9 @@ namespace ak {
 class SerialTransport : public StreamTransport {
  public:
   explicit SerialTransport(std::string device) : device_(std::move(device)) {}
+  // A line the BBS opened itself and passed down by descriptor: used as it is, its
+  // settings handed back at Close, and the descriptor left open (it belongs to the BBS).
+  static std::unique_ptr<SerialTransport> Inherited(int fd);
   ~SerialTransport() override { Close(); }
 
   bool IsSerial() const override { return true; }
@@ -27,6 +31,7 @@ class SerialTransport : public StreamTransport {
 
  private:
   std::string device_;
+  int inherited_fd_ = -1;
   int fd_ = -1;
   bool have_termios_ = false;
   termios saved_{};

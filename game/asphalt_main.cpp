@@ -28,9 +28,10 @@ std::string CommandTail(int argc, char** argv) {
   return tail;
 }
 
-// The sysop's screen is this terminal unless the caller is on it (/STDIO) or there is none.
-std::unique_ptr<ak::Console> MakeConsole(const std::string& tail) {
-  bool callerOnStdio = ak::HasSwitch(ak::Upper(tail), "/STDIO");
+// The sysop's screen is this terminal unless the caller is on it (/STDIO, or a DOOR32.SYS
+// naming no handle) or there is none.
+std::unique_ptr<ak::Console> MakeConsole(const std::string& tail, const ak::Files& files) {
+  bool callerOnStdio = ak::CallerOnStandardStreams(tail, files);
   if (!callerOnStdio) {
     if (std::unique_ptr<ak::CursesConsole> curses = ak::CursesConsole::Open()) return curses;
   }
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   ak::SystemClock clock;
   ak::SystemRandom random;
   ak::Files files(".");
-  std::unique_ptr<ak::Console> console = MakeConsole(tail);
+  std::unique_ptr<ak::Console> console = MakeConsole(tail, files);
   ak::Platform platform{clock, random, *console, files, nullptr};
 
   int code = 0;

@@ -10,6 +10,7 @@
 #include "dropfiles/dropfiles.h"
 #include "dropfiles/records.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/number.h"
 #include "platform/signals.h"
@@ -68,6 +69,54 @@ std::string ReplacePlaceholders(std::string path) {
     if (at != std::string::npos) path.replace(at, placeholder.size(), EnvText(name));
   }
   return path;
+}
+
+// The drop-file format a path names, by its end, in the order the formats are tried (DOOR.SYS
+// before DOOR32.SYS, which it cannot match anyway); 0 when it names none.
+int DropFileTypeFor(const std::string& path) {
+  if (EndsWith(path, "PCBOARD.SYS")) return 1;
+  if (EndsWith(path, "USERS.SYS")) return 2;
+  if (EndsWith(path, "DOOR.SYS")) return 3;
+  if (EndsWith(path, "CALLINFO.BBS")) return 4;
+  if (LastChars(path, 12).find("DORINFO") != std::string::npos) return 6;
+  if (EndsWith(path, "SFDOORS.DAT")) return 7;
+  if (EndsWith(path, "USERINFO.DAT")) return 8;
+  if (EndsWith(path, "GTUSER.BBS")) return 9;
+  if (EndsWith(path, "TRIBBS.SYS")) return 10;
+  if (EndsWith(path, "DOOR32.SYS")) return 11;
+  return 0;
+}
+
+// The first word of the command line is a drop file rather than the configuration file.
+// DORINFOx.DEF must also end in .DEF here, so a configuration file that merely has DORINFO
+// in its name keeps working as one.
+bool NamesDropFile(const std::string& word) {
+  int type = DropFileTypeFor(word);
+  return type != 0 && (type != 6 || EndsWith(word, ".DEF"));
+}
+
+// Which transport carries the caller: /STDIO or /SOCKET:n when given, otherwise what
+// DOOR32.SYS says, otherwise the serial device.
+TransportOptions ChooseTransport(const std::string& tail, const CallerState& cs) {
+  TransportOptions o = ParseTransportOptions(tail);
+  if (o.kind != TransportKind::kSerial || cs.DropFileType != 11) return o;
+  switch (Door32LinkOf(cs.Door32CommType, cs.Door32Handle)) {
+    case Door32Link::kStdio:
+      o.kind = TransportKind::kStdio;
+      o.telnet = HasSwitch(tail, "/TELNET");
+      break;
+    case Door32Link::kSocket:
+      o.kind = TransportKind::kSocket;
+      o.socket_fd = static_cast<int>(cs.Door32Handle);
+      o.telnet = !HasSwitch(tail, "/RAW");
+      break;
+    case Door32Link::kSerial:
+      o.serial_fd = static_cast<int>(cs.Door32Handle);
+      break;
+    case Door32Link::kLocal:
+      break;
+  }
+  return o;
 }
 
 // The blanks that centre a goodbye line for a caller without ANSI.
@@ -137,40 +186,36 @@ void Door::LocalSetUp() {
 void Door::RunDropFileReader() {
   CallerState& cs = cs_;
   const std::string& path = cs.DropFilePath;
-  if (EndsWith(path, "PCBOARD.SYS")) {
-    ReadPcboardSys(*this);
-  } else if (EndsWith(path, "USERS.SYS")) {
-    ReadUsersSys(*this);
-  } else if (EndsWith(path, "DOOR.SYS")) {
-    ReadDoorSys(*this);
-  } else if (EndsWith(path, "CALLINFO.BBS")) {
-    ReadCallInfo(*this);
-  } else if (LastChars(path, 12).find("DORINFO") != std::string::npos) {
-    ReadDorinfo(*this);
-  } else if (EndsWith(path, "SFDOORS.DAT")) {
-    ReadSfDoors(*this);
-  } else if (EndsWith(path, "USERINFO.DAT")) {
-    // The WildCat! style pair: most of the caller comes from DOOR.SYS beside it.
-    std::string kept = path;
-    cs.DropFilePath = kept.substr(0, kept.size() - 12) + "DOOR.SYS";
-    ReadDoorSys(*this);
-    cs.DropFilePath = kept;
-    ReadUserInfo(*this);
-  } else if (EndsWith(path, "GTUSER.BBS")) {
-    ReadGtUser(*this);
-  } else if (EndsWith(path, "TRIBBS.SYS")) {
-    ReadTribbs(*this);
-  } else {
-    VirtualScreen& v = p_.console.screen();
-    v.Write("\a");
-    v.Write("\r\n");
-    v.Write("Configuration error!  You must specify the path to one of the following:\r\n");
-    v.Write("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n");
-    v.Write("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
-    p_.console.Paint();
-    WaitSeconds(p_.clock, 3);
-    throw ProgramExit(0);
+  switch (DropFileTypeFor(path)) {
+    case 1: ReadPcboardSys(*this); return;
+    case 2: ReadUsersSys(*this); return;
+    case 3: ReadDoorSys(*this); return;
+    case 4: ReadCallInfo(*this); return;
+    case 6: ReadDorinfo(*this); return;
+    case 7: ReadSfDoors(*this); return;
+    case 8: {
+      // The WildCat! style pair: most of the caller comes from DOOR.SYS beside it.
+      std::string kept = path;
+      cs.DropFilePath = kept.substr(0, kept.size() - 12) + "DOOR.SYS";
+      ReadDoorSys(*this);
+      cs.DropFilePath = kept;
+      ReadUserInfo(*this);
+      return;
+    }
+    case 9: ReadGtUser(*this); return;
+    case 10: ReadTribbs(*this); return;
+    case 11: ReadDoor32Sys(*this); return;
+    default: break;
   }
+  VirtualScreen& v = p_.console.screen();
+  v.Write("\a");
+  v.Write("\r\n");
+  v.Write("Configuration error!  You must specify the path to one of the following:\r\n");
+  v.Write("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n");
+  v.Write("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
+  p_.console.Paint();
+  WaitSeconds(p_.clock, 3);
+  throw ProgramExit(0);
 }
 
 void Door::OpenDoor(const std::string& args) {
@@ -215,11 +260,10 @@ void Door::OpenDoor(const std::string& args) {
       }
     }
     if (tail.find("/FD") != std::string::npos) cs.UseFossil = 1;
+    if (HasSwitch(tail, "/UTF8")) cs.Utf8Caller = 1;
     cs.CommandLine = cs.CommandLine.substr(0, cs.CommandLine.find(' '));
 
-    TransportOptions options = ParseTransportOptions(tail);
     local_switch_ = HasLocalSwitch(tail);
-    stream_caller_ = !local_switch_ && options.kind != TransportKind::kSerial;
 
     if (local_switch_) {
       LocalSetUp();
@@ -230,12 +274,17 @@ void Door::OpenDoor(const std::string& args) {
         WaitSeconds(p_.clock, 3);
         throw ProgramExit(0);
       }
-      const std::string& configFile = cs.CommandLine;
+      // A drop file named on the command line itself spares a multi-node sysop one
+      // configuration file per node: the rest comes from the game's own in its directory.
+      const bool dropFileNamed = NamesDropFile(cs.CommandLine);
+      const std::string configFile =
+          dropFileNamed ? TrimBlanksBothSides(BaseName) + ".cfg" : cs.CommandLine;
       LineTable config = LineTable::Load(p_.files, configFile, 6);
       if (config.present() < 4) {
         throw RuntimeError(kErrInputPastEnd, configFile + ": fewer than four lines");
       }
-      cs.DropFilePath = ReplacePlaceholders(UpperAscii(config.Text(1)));
+      cs.DropFilePath =
+          dropFileNamed ? cs.CommandLine : ReplacePlaceholders(UpperAscii(config.Text(1)));
       cs.BbsName = config.Text(2);
       cs.SysopFirstName = config.Text(3);
       cs.SysopLastName = config.Text(4);
@@ -257,6 +306,8 @@ void Door::OpenDoor(const std::string& args) {
     }
     // On /STDIO and /SOCKET:n the stream always carries the caller, whatever speed or port
     // the drop file gives (BBS software writes "LOCAL" or COM0 for telnet callers).
+    stream_caller_ =
+        !local_switch_ && ChooseTransport(command_tail_, cs).kind != TransportKind::kSerial;
     cs.LocalMode = cs.BaudRate == "LOCAL" && !stream_caller_ ? 1 : 0;
     RefreshStatusLine();
     cs.CursorRow = static_cast<int16_t>(p_.console.screen().row());
@@ -270,7 +321,7 @@ void Door::OpenDoor(const std::string& args) {
 void Door::ReopenSerialPort() {
   CallerState& cs = cs_;
   if (p_.transport == nullptr) {
-    TransportOptions options = ParseTransportOptions(command_tail_);
+    TransportOptions options = ChooseTransport(command_tail_, cs);
     const char* device = std::getenv("ASPHALT_DEVICE");
     owned_transport = MakeTransport(options, SerialDevicePath(cs.ComPort, device));
     p_.transport = owned_transport.get();
@@ -306,6 +357,7 @@ void Door::WriteDropFileBack() {
     case 7: WriteSfDoors(*this); break;
     case 8: WriteUserInfo(*this); break;
     case 10: WriteTribbs(*this); break;
+    case 11: WriteDoor32Sys(*this); break;
     case 5:
     case 9:
       break;
@@ -350,6 +402,25 @@ void Door::ExitDoor(const std::string& exitMode) {
     KitErrorTrap(0, e.number());
   }
   throw ProgramExit(0);
+}
+
+bool CallerOnStandardStreams(const std::string& args, const Files& files) {
+  std::string tail = args;
+  tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
+  tail = UpperAscii(tail);
+  if (HasLocalSwitch(tail)) return false;
+  TransportKind kind = ParseTransportOptions(tail).kind;
+  if (kind != TransportKind::kSerial) return kind == TransportKind::kStdio;
+  std::string path = TrimBlanksBothSides(tail.substr(0, tail.find(' ')));
+  if (path.empty()) return false;
+  if (!NamesDropFile(path)) {
+    try {
+      path = ReplacePlaceholders(UpperAscii(LineTable::Load(files, path, 1).Text(1)));
+    } catch (const RuntimeError&) {
+      return false;  // start-up reports it
+    }
+  }
+  return DropFileTypeFor(path) == 11 && PeekDoor32Link(files, path) == Door32Link::kStdio;
 }
 
 void Door::HandleCarrierLoss() {

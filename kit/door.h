@@ -100,4 +100,9 @@ class Door : public Screen {
  public:
 };
 
+// Whether the caller will be on standard input and output (/STDIO, or DOOR32.SYS naming no
+// handle), judged from the command tail before start-up, so the program can keep the sysop's
+// console off a terminal that is the caller's.
+bool CallerOnStandardStreams(const std::string& args, const Files& files);
+
 }  // namespace ak

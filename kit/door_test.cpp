@@ -393,7 +393,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Format{"SFDOORS.DAT", 7, "JOHN DOE", "JOHN", 30},
                       Format{"USERINFO.DAT", 8, "JOHN DOE", "JOHN", 30},
                       Format{"GTUSER.BBS", 9, "JOHN DOE", "JOHN", 25},
-                      Format{"TRIBBS.SYS", 10, "JOHN DOE", "JOHN", 30}),
+                      Format{"TRIBBS.SYS", 10, "JOHN DOE", "JOHN", 30},
+                      Format{"door32.sys", 11, "John Doe", "John", 45}),
     [](const ::testing::TestParamInfo<Format>& info) {
       std::string n;
       for (const char* p = info.param.name; *p != '\0'; ++p)

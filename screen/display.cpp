@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/cp437.h"
 #include "screen/screen.h"
 
 namespace ak {
@@ -225,7 +226,13 @@ void Screen::SendToCaller(std::string_view bytes) {
   if (cs_.LocalMode != 0) return;
   Transport* t = p_.transport;
   if (t == nullptr || !t->IsOpen()) return;
-  t->Send(bytes);
+  // Converted only here, on the way out: everything before counts CP437 bytes, one column
+  // each, so the tracked cursor is the same for a UTF-8 terminal.
+  if (cs_.Utf8Caller == 1) {
+    t->Send(Cp437ToUtf8(bytes));
+  } else {
+    t->Send(bytes);
+  }
 }
 
 void Screen::WriteLocal(std::string_view bytes) { p_.console.screen().Write(bytes); }

@@ -52,7 +52,7 @@ class Screen {
   [[noreturn]] void ReportFatalError(int16_t lineCode, int16_t errorNumber);
 
   // Sends bytes to the caller when LocalMode is 0 and a stream is open (the text is already
-  // in the caller's form). A hook point for the UTF-8 caller conversion.
+  // in the caller's form); for a UTF-8 caller (/UTF8) the CP437 glyphs go as UTF-8.
   virtual void SendToCaller(std::string_view bytes);
   // Writes bytes to the local screen through its ANSI interpretation.
   void WriteLocal(std::string_view bytes);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +106,21 @@ class ActivityTest : public ::testing::Test {
     ref.ClearSent();
     ref.door.ClearSpan(row, col, width, 0);
     return ref.Sent();
+  }
+
+  // Puts the shipped file `name` (from data/) into the game directory, for checks of what
+  // the game prints over the real art.
+  void ShippedFile(const std::string& name) {
+    std::ifstream in(ak::testing::SourceDir() + "/data/" + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    h.dir.Write(name, bytes.str());
+  }
+  // `width` characters of the local screen from `row`, `col`.
+  std::string OnScreen(int row, int col, int width) {
+    return h.console.screen().RowText(row).substr(static_cast<size_t>(col - 1),
+                                                  static_cast<size_t>(width));
   }
 
   // Each piece appears in what the caller received, in this order.

@@ -248,5 +248,31 @@ TEST_F(FightTest, DeathEndsTheCallWithTheRecordSaved) {
   EXPECT_EQ(DecodePlayerRecord(h.dir.Read("player.dat")), expected);
 }
 
+TEST_F(FightTest, TheRealScreenLeavesTheFightReadable) {
+  ShippedFile("fight.ans");
+  ShippedFile("punks.dat");
+  game.player.FightsLeft = 100;
+  Punk(20);
+  Keys("c");
+  Run([&] { game.FightPunks(); });
+  EXPECT_EQ(OnScreen(8, 9, 35), "You encounter Cement Shoes Carl    ");
+  EXPECT_EQ(OnScreen(12, 9, 45), "[F]ight Him / [H]ospital / [C]hicken Out     ");
+
+  Punk(20);
+  Keys("f");
+  ExchangeRolls(50, 1, 1, 1);
+  Draws({{30, 30}, {40, 40}});
+  ExchangeRolls(50, 1, 1, 1);
+  Keys("r");
+  Run([&] { game.FightPunks(); });
+  EXPECT_EQ(OnScreen(5, 21, 5), "100% ");
+  EXPECT_EQ(OnScreen(6, 23, 5), "30%  ");
+  EXPECT_EQ(OnScreen(5, 68, 3), "100");
+  EXPECT_EQ(OnScreen(10, 9, 55), "You hit Cement Shoes Carl for a 40 health decrease!    ");
+  const std::string prompt = "[A]ttack  /  [R]un For your Life";
+  EXPECT_EQ(OnScreen(16, (80 - static_cast<int>(prompt.size())) / 2, 33), prompt + " ");
+  EXPECT_EQ(game.player.FightsLeft, 99);
+}
+
 }  // namespace
 }  // namespace ak

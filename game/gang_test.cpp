@@ -134,5 +134,29 @@ TEST_F(GangTest, PaymentsAreWholeNumbersAndNothingBelowOnePays) {
   }
 }
 
+TEST_F(GangTest, TheRealScreensLeaveTheTextsReadable) {
+  ShippedFile("recruit.ans");
+  ShippedFile("cops.ans");
+  game.player.GangMembers = 7;
+  game.player.Money = 3000;
+  Keys("3\r" "\r");
+  Run([&] { game.RecruitMembers(); });
+  EXPECT_EQ(OnScreen(8, 9, 31), "You currently have 7 member(s) ");
+  EXPECT_EQ(OnScreen(9, 9, 33), "You currently have $3000 on hand ");
+  EXPECT_EQ(OnScreen(11, 9, 38), "How many would you like to recruit? 3 ");
+  const std::string thanks = "Thank You!  You now have 10 member(s)";
+  EXPECT_EQ(OnScreen(16, (80 - static_cast<int>(thanks.size())) / 2, 38), thanks + " ");
+
+  game.player.PayoffTotal = 123456;
+  game.player.Money = 99999999;
+  Keys("99999999" "\r");
+  Run([&] { game.PayPolice(); });
+  EXPECT_EQ(OnScreen(8, 9, 34), "Money payed so far is $123456     ");
+  EXPECT_EQ(OnScreen(9, 9, 29), "You currently have $99999999 ");
+  EXPECT_EQ(OnScreen(11, 9, 44), "How much would you like to pay? : $99999999 ");
+  const std::string paid = "Thank You!  Your total payoff is now $100123455";
+  EXPECT_EQ(OnScreen(16, (80 - static_cast<int>(paid.size())) / 2, 48), paid + " ");
+}
+
 }  // namespace
 }  // namespace ak

@@ -212,5 +212,35 @@ TEST_F(HospitalTest, NoRobberiesLeftShowsNoScreenAndMissingStoresAreAnError) {
   EXPECT_EQ(game.player.RobberiesLeft, 1);
 }
 
+TEST_F(HospitalTest, TheRealScreensLeaveTheTextsReadable) {
+  ShippedFile("ghetto.ans");
+  game.player.Health = 7;
+  Keys("h" "\r");
+  Run([&] { game.VisitHospital(); });
+  EXPECT_EQ(OnScreen(8, 9, 31), "Your Health is currently at 7% ");
+  EXPECT_EQ(OnScreen(10, 9, 43), "[H]eal As Much As Possible / [F]orget It   ");
+  const std::string healed = "Thank You!  Your Health is now at 100%";
+  EXPECT_EQ(OnScreen(16, (80 - static_cast<int>(healed.size())) / 2, 39), healed + " ");
+
+  ShippedFile("knockove.ans");
+  ShippedFile("ripoff.dat");
+  game.player.Level = 3;
+  game.player.GangMembers = 10;
+  game.player.Money = 1000;
+  Robbery(90, 10, 1, 7, 1);
+  Keys("r");
+  Rolls(10, {10});
+  Rolls(1000, {1000});
+  Keys("\r");
+  Run([&] { game.RobStore(); });
+  EXPECT_EQ(OnScreen(8, 9, 53), "You head into the front desk of the Starlite Motel   ");
+  EXPECT_EQ(OnScreen(10, 9, 56), "There are other people in the store!  What do you do?   ");
+  EXPECT_EQ(OnScreen(12, 9, 33), "[R]ob The Store / [F]orget It    ");
+  EXPECT_EQ(OnScreen(13, 9, 44), "Too Bad...The Cops show up and bust you!    ");
+  EXPECT_EQ(OnScreen(14, 9, 50), "10 gang member(s) are taken away to jail...       ");
+  EXPECT_EQ(OnScreen(15, 9, 32), "You have to pay a fine of $1000 ");
+  EXPECT_EQ(OnScreen(16, 9, 50), "Avoid the hassle and Pay the Cops off next time!  ");
+}
+
 }  // namespace
 }  // namespace ak

@@ -178,5 +178,31 @@ TEST_F(ShopTest, AnEmptyTableListsNothingAndAMissingOneIsARunTimeError) {
   EXPECT_EQ(game.ErrorLocation, kLocWeaponShop);
 }
 
+TEST_F(ShopTest, TheRealScreensLeaveTheListReadable) {
+  for (const char* file : {"weapon.ans", "weapscre.ans", "weapons.dat"}) ShippedFile(file);
+  game.player.Money = 2000;
+  Keys("b" "1" "y" "\r");
+  Run([&] { game.WeaponShop(); });
+  EXPECT_EQ(OnScreen(7, 9, 14), " 1> Tire Iron ");
+  EXPECT_EQ(OnScreen(8, 9, 24), " 2> Spiked Baseball Bat ");
+  EXPECT_EQ(OnScreen(11, 9, 21), " 5> Chrome Tommy Gun ");
+  EXPECT_EQ(OnScreen(7, 55, 6), "$ 500 ");
+  EXPECT_EQ(OnScreen(11, 55, 8), "$ 75000 ");
+  EXPECT_EQ(OnScreen(14, 9, 33), "I will sell you the Tire Iron for");
+  EXPECT_EQ(OnScreen(15, 9, 22), "Do you agree? [Y/N]   ");
+  const std::string thanks = "Thank You...for your purchase of the Tire Iron";
+  EXPECT_EQ(OnScreen(16, (80 - static_cast<int>(thanks.size())) / 2, 47), thanks + " ");
+  // Light cyan on black over the art.
+  EXPECT_EQ(h.console.screen().At(7, 13).attr, 0x0B);
+
+  for (const char* file : {"protshop.ans", "protect.ans", "protect.dat"}) ShippedFile(file);
+  Keys("b" "0");
+  Run([&] { game.ProtectionShop(); });
+  EXPECT_EQ(OnScreen(9, 9, 14), " 3> Flak Vest ");
+  EXPECT_EQ(OnScreen(13, 9, 38), "Currently you have Nothing            ");
+  EXPECT_EQ(OnScreen(14, 9, 24), "You currently have $1500");
+  EXPECT_EQ(OnScreen(15, 9, 44), "Which Protection?[Enter Number] - 0 Quits   ");
+}
+
 }  // namespace
 }  // namespace ak

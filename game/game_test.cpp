@@ -93,6 +93,7 @@ class GameCall : public ::testing::Test {
     } catch (const ProgramExit& e) {
       code = e.code();
     }
+    h.platform.transport = nullptr;  // the caller goes before the door does
     EXPECT_EQ(caller.StepsLeft(), 0u) << "waiting for: " << caller.NextTrigger();
     return code;
   }
@@ -389,6 +390,7 @@ TEST_F(GameCall, RandomNumbersAreSeededOncePerCall) {
     Game g(d);
     g.SeedOverride = seed;
     EXPECT_THROW(g.GameStartup("asphalt.cfg"), ProgramExit);
+    h.platform.transport = nullptr;
     EXPECT_EQ(h.random.seeds, 1);
     EXPECT_EQ(h.random.last_seed, seed ? *seed : static_cast<uint32_t>(h.clock.SecondsOfDay()))
         << "the time of day, taken at sign-on";

@@ -40,7 +40,7 @@ play: build
 	cd $(PLAYDIR) && $(abspath $(BUILD))/bin/asphalt LOCAL
 
 install: build
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 PLAYDIR ?= play
 
 DEBIAN_PACKAGES = cmake ninja-build g++ libgtest-dev libbenchmark-dev libncurses-dev \
-                  libtelnet-dev tmux socat
+                  libtelnet-dev tmux socat telnet
 
 .PHONY: all deps configure build test play install clean
 

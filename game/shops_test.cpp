@@ -31,12 +31,13 @@ class ShopTest : public ActivityTest {
     return Message(" ~" + number + ">~ " + name, 11, static_cast<int16_t>(row), 9, 0, 1) +
            Message("~$~ " + price, 11, static_cast<int16_t>(row), 55, 0, 1);
   }
-  std::string Notice(const std::string& text) { return Message(text, 11, 16, 0, 1, 1); }
-  std::string ClearRow(int16_t row) {
-    ref.ClearSent();
-    ref.door.ClearSpan(row, 9, 60, 0);
-    return ref.Sent();
+  void CarryWeapon(const std::string& name, float number, int32_t buyBack) {
+    game.player.WeaponName = name;
+    game.player.WeaponNumber = number;
+    game.player.WeaponBuyBack = buyBack;
   }
+  std::string Notice(const std::string& text) { return Message(text, 11, 16, 0, 1, 1); }
+  std::string ClearRow(int16_t row) { return Span(row, 9, 60); }
 
   static constexpr const char* kWeaponPrompt = "Which Weapon?[}Enter Number}] - 0 Quits";
   static constexpr const char* kHad = "}Sorry...}You have either already had that or have it now!";
@@ -84,9 +85,7 @@ TEST_F(ShopTest, NewPlayerBuysTheFirstWeaponWithoutTradeIn) {
 TEST_F(ShopTest, TradeInMakesUpTheShortfall) {
   PlayerRecord& p = game.player;
   p.Money = 100;
-  p.WeaponName = "Baseball Bat";
-  p.WeaponNumber = 2;
-  p.WeaponBuyBack = 400;
+  CarryWeapon("Baseball Bat", 2, 400);
   p.AttackStrength = 170;
   Keys("b" "3" "y" "\r");
   Run([&] { game.WeaponShop(); });
@@ -102,9 +101,7 @@ TEST_F(ShopTest, TradeInMakesUpTheShortfall) {
 TEST_F(ShopTest, RefusalsLeaveThePromptForAnotherChoice) {
   PlayerRecord& p = game.player;
   p.Money = 20000;
-  p.WeaponName = "Snub-Nose .38";
-  p.WeaponNumber = 3;
-  p.WeaponBuyBack = 300;
+  CarryWeapon("Snub-Nose .38", 3, 300);
   const PlayerRecord before = p;
   // 8 and 9 are not offered and wait silently; 2 and 3 were had already; 5 costs too much;
   // a letter leaves.

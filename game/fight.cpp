@@ -16,7 +16,7 @@ struct FightLevel {
 };
 
 // Indexed by Level - 1.
-constexpr FightLevel kFightLevelTable[10] = {
+constexpr FightLevel FightLevelTable[10] = {
     {1000, 135, 3},  {1500, 280, 4},  {2000, 330, 5},   {2500, 590, 6},   {3000, 590, 6},
     {3500, 940, 7},  {4000, 940, 7},  {4500, 1240, 8},  {5000, 1240, 9},  {5500, 1340, 10},
 };
@@ -116,7 +116,7 @@ class PunkFight {
   }
 
   void DrawRolls() {
-    const FightLevel& level = kFightLevelTable[g_.CheckedLevel() - 1];
+    const FightLevel& level = FightLevelTable[g_.CheckedLevel() - 1];
     ChanceRoll = Roll(100);
     MoneyRoll = Roll(level.money);
     AttackRoll = Roll(level.strength);

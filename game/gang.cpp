@@ -8,8 +8,8 @@ namespace ak {
 
 namespace {
 
-constexpr int32_t kMemberPrice = 1000;
-constexpr int16_t kMaxGangMembers = 10;
+constexpr int32_t MemberPrice = 1000;
+constexpr int16_t MaxGangMembers = 10;
 
 }  // namespace
 
@@ -19,14 +19,14 @@ void Game::RecruitMembers() {
     ShowScreen("recruit.ans");
     const std::string members =
         "~You currently have~ " + std::to_string(player.GangMembers) + " ~member(s)~";
-    if (player.GangMembers >= kMaxGangMembers) {
+    if (player.GangMembers >= MaxGangMembers) {
       ShowMessage(members, {.color = 15, .row = 8, .column = 9, .centred = 0, .codes = 1});
       ShowMessage("You can't recruit any more gang members.",
                   {.color = 15, .row = 16, .centred = 1});
       door.PressEnter();
       return;
     }
-    if (player.Money < kMemberPrice) {
+    if (player.Money < MemberPrice) {
       ShowMessage("You don't have enough money to recruit any gang members.",
                   {.color = 15, .row = 16, .centred = 1});
       door.PressEnter();
@@ -40,13 +40,13 @@ void Game::RecruitMembers() {
     const int16_t count = ToInt16(cs().InputResult);
     if (count <= 0) return;
 
-    if (count + player.GangMembers > kMaxGangMembers) {
+    if (count + player.GangMembers > MaxGangMembers) {
       ShowMessage("Sorry...You can only recruit up to 10 Gang Members!",
                   {.color = 15, .row = 16, .centred = 1});
       door.PressEnter();
       continue;
     }
-    const int32_t cost = count * kMemberPrice;
+    const int32_t cost = count * MemberPrice;
     if (cost > player.Money) {
       ShowMessage("Sorry...You don't have enough money for that many Gang Members!",
                   {.color = 15, .row = 16, .centred = 1});

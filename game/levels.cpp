@@ -12,12 +12,12 @@ namespace {
 
 constexpr int16_t kTopLevel = 10;
 // What a player at levels 1..9 must hold before going up (index Level - 1).
-constexpr int32_t kLevelPointsTable[9] = {10000,  40000,  70000,  100000, 130000,
-                                          160000, 190000, 220000, 250000};
-constexpr int32_t kLevelMoneyTable[9] = {10000,  30000,  50000,  70000, 90000,
-                                         110000, 130000, 150000, 200000};
+constexpr int32_t LevelPointsTable[9] = {10000,  40000,  70000,  100000, 130000,
+                                         160000, 190000, 220000, 250000};
+constexpr int32_t LevelMoneyTable[9] = {10000,  30000,  50000,  70000, 90000,
+                                        110000, 130000, 150000, 200000};
 // Taken at every level-up, whatever the level: holding the table's money is enough.
-constexpr int32_t kLevelUpCharge = 10000;
+constexpr int32_t LevelUpCharge = 10000;
 constexpr int16_t kLevelUpStrength = 100;
 constexpr int32_t kLevelUpPoints = 1000;
 
@@ -45,10 +45,10 @@ void Game::TryNextLevel() {
     door.PressEnter();
     return;
   }
-  const int64_t points = Missing(kLevelPointsTable[player.Level - 1], player.Points);
+  const int64_t points = Missing(LevelPointsTable[player.Level - 1], player.Points);
   ShowMessage("~You need~ " + std::to_string(points) + " ~points to go to the Next Level!~",
               {.color = 15, .row = 8, .column = 9, .centred = 0, .codes = 1});
-  const int64_t money = Missing(kLevelMoneyTable[player.Level - 1], player.Money);
+  const int64_t money = Missing(LevelMoneyTable[player.Level - 1], player.Money);
   ShowMessage("~You need $~" + std::to_string(money) + " ~to go to the Next Level!~",
               {.color = 15, .row = 9, .column = 9, .centred = 0, .codes = 1});
   if (points > 0 || money > 0) {
@@ -62,7 +62,7 @@ void Game::TryNextLevel() {
   if (ReadKey(11, 58) != "Y") return;
 
   ++player.Level;
-  player.Money -= kLevelUpCharge;
+  player.Money -= LevelUpCharge;
   player.AttackStrength = RoundToInt16(player.AttackStrength + kLevelUpStrength);
   player.DefensiveStrength = RoundToInt16(player.DefensiveStrength + kLevelUpStrength);
   player.Points = RoundToInt32(static_cast<double>(player.Points) + kLevelUpPoints);

@@ -16,7 +16,7 @@ struct CallerState {
   std::string CallInfoLine32{};  // CALLINFO.BBS line 32 when present
   std::string SfAnsiText{};  // SFDOORS.DAT line 10 as read ("TRUE"/"FALSE")
   std::string DoorSysLine39{};  // DOOR.SYS line 39; also holds USERINFO.DAT line 4
-  int16_t DoorOpen{};  // 1/0: start-up has begun; tells the carrier-loss handler whether to end the door through ExitDoor (Part 1.1)
+  int16_t DoorOpen{};  // 1/0: start-up has begun; tells the carrier-loss handler whether to end the door through ExitDoor
   int16_t UserInfoLine13{};  // USERINFO.DAT line 13
   std::string BaudRate{};  // connect speed as text; "LOCAL" for a local caller
   std::string PortSpeed{};  // locked port (DTE) speed text
@@ -154,10 +154,10 @@ struct CallerState {
   int16_t SuppressCodes{};  // nonzero: the next DisplayText call prints colour-code characters literally; DisplayText resets it to 0
   int16_t CursorRow{};  // row where the next output goes, 1 to 23
   int16_t CursorCol{};  // column where the next output goes, 1 to 80
-  std::array<uint8_t, 128> PcbSysImage{};  // image of PCBOARD.SYS (layout in Part 3.2)
-  std::array<uint8_t, 400> PcbUserImage{};  // image of the caller's PCBoard users record (layout in Part 3.2)
-  std::array<uint8_t, 258> UsersHeaderImage{};  // image of the USERS.SYS header (layout in Part 3.2)
-  std::array<uint8_t, 285> UsersHeaderImage15{};  // image of the extended USERS.SYS header (layout in Part 3.2)
+  std::array<uint8_t, 128> PcbSysImage{};  // image of PCBOARD.SYS
+  std::array<uint8_t, 400> PcbUserImage{};  // image of the caller's PCBoard users record
+  std::array<uint8_t, 258> UsersHeaderImage{};  // image of the USERS.SYS header
+  std::array<uint8_t, 285> UsersHeaderImage15{};  // image of the extended USERS.SYS header
   // Extra fields for today's BBS software (DOOR32.SYS and the transports).
   int16_t Door32CommType{};    // DOOR32.SYS line 1: 0 local, 1 serial, 2 telnet
   int32_t Door32Handle{-1};    // DOOR32.SYS line 2: the comm or socket handle

@@ -194,7 +194,7 @@ void Door::RunDropFileReader() {
     case 6: ReadDorinfo(*this); return;
     case 7: ReadSfDoors(*this); return;
     case 8: {
-      // The WildCat! style pair: most of the caller comes from DOOR.SYS beside it.
+      // USERINFO.DAT comes with a DOOR.SYS beside it that carries most of the caller.
       std::string kept = path;
       cs.DropFilePath = kept.substr(0, kept.size() - 12) + "DOOR.SYS";
       ReadDoorSys(*this);

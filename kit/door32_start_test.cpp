@@ -9,11 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
+#include "dropfiles/fake_bbs_test.h"
 #include "dropfiles/records.h"
 #include "kit/door_harness.h"
 #include "platform/errors.h"
@@ -26,13 +25,7 @@ namespace {
 
 using testing::DoorHarness;
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(testing::SourceDir() + "/dropfiles/testdata/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "fixture " << name;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string Fixture(const std::string& name) { return ReadFixture(name); }
 
 // DOOR32.SYS from the fixture with comm type and handle replaced.
 std::string Door32(const std::string& type, const std::string& handle) {

@@ -11,7 +11,7 @@ namespace {
 struct Bbs : FakeBbs {
   Bbs() {
     for (const char* f : {"DOOR.SYS", "CALLINFO.BBS", "DORINFO1.DEF", "SFDOORS.DAT",
-                          "USERINFO.DAT", "GTUSER.BBS", "TRIBBS.SYS"}) {
+                          "USERINFO.DAT", "GTUSER.BBS", "TRIBBS.SYS", "DOOR32.SYS"}) {
       Place(f);
     }
     PlacePcboard();
@@ -40,6 +40,7 @@ BENCHMARK_CAPTURE(ReadFormat, SfDoors, "SFDOORS.DAT", ReadSfDoors);
 BENCHMARK_CAPTURE(ReadFormat, UserInfo, "USERINFO.DAT", ReadUserInfo);
 BENCHMARK_CAPTURE(ReadFormat, GtUser, "GTUSER.BBS", ReadGtUser);
 BENCHMARK_CAPTURE(ReadFormat, Tribbs, "TRIBBS.SYS", ReadTribbs);
+BENCHMARK_CAPTURE(ReadFormat, Door32Sys, "DOOR32.SYS", ReadDoor32Sys);
 
 }  // namespace
 }  // namespace ak

@@ -86,9 +86,13 @@ TEST(Door32Start, TelnetSocketHandleIsTheCallersSocket) {
     EXPECT_EQ(run.h.door.cs().DropFileType, 11);
     run.h.door.SendToCaller("hello");
     socket->Flush();
-    char buf[16] = {};
-    EXPECT_EQ(read(sp.fd[1], buf, sizeof buf), 5);
-    EXPECT_EQ(std::string(buf), "hello");
+    char buf[32] = {};
+    ssize_t n = read(sp.fd[1], buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    // With telnet on, the door's offer of ECHO and SUPPRESS-GO-AHEAD goes first.
+    EXPECT_EQ(std::string(buf, n), std::string(switches).empty()
+                                       ? std::string("\xFF\xFB\x01\xFF\xFB\x03hello")
+                                       : std::string("hello"));
   }
   EXPECT_NE(fcntl(sp.fd[0], F_GETFL), -1) << "the socket belongs to the BBS and stays open";
 }

@@ -174,12 +174,14 @@ TEST_F(StreamDoorTest, SocketCallerTalksTelnetAndQuits) {
   sp.Close(0);
   std::string got;
   ASSERT_TRUE(ReadUntil(far, "Welcome\r\n", got)) << got;
-  EXPECT_EQ(got, "Welcome\r\n");
+  EXPECT_EQ(got, "\xFF\xFB\x01\xFF\xFB\x03" "Welcome\r\n") << "the offer of ECHO and SGA first";
 
-  WriteAll(far, "\xFF\xFD\x01" "a\xFF\xFF" "b\r"s + '\0');
+  WriteAll(far, "\xFF\xFD\x01\xFF\xFD\x18" "a\xFF\xFF" "b\r"s + '\0');
   got.clear();
   ASSERT_TRUE(ReadUntil(far, "a\xFF\xFF" "b\r", got)) << got;
-  EXPECT_EQ(got, "\xFF\xFC\x01" "a\xFF\xFF" "b\r") << "refusal, then the echo with 0xFF doubled";
+  EXPECT_EQ(got, "\xFF\xFC\x18" "a\xFF\xFF" "b\r")
+      << "DO ECHO agrees with the offer, DO TERMINAL-TYPE is refused, then the echo with 0xFF "
+         "doubled";
 
   WriteAll(far, "q");
   got.clear();

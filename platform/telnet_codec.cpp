@@ -5,13 +5,19 @@
 namespace ak {
 namespace {
 
-// No option is supported on either side: every request the peer makes is refused, and
-// libtelnet's RFC 1143 bookkeeping keeps refusals from looping.
-const telnet_telopt_t kNoOptions[] = {{-1, 0, 0}};
+// The door echoes what the caller types and never sends go-ahead, so it agrees to do ECHO
+// and SUPPRESS-GO-AHEAD (refusing them would leave the client echoing locally as well, in
+// line mode). Every other request is refused; libtelnet's RFC 1143 bookkeeping keeps
+// negotiations from looping.
+const telnet_telopt_t kOptions[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DONT},
+    {-1, 0, 0},
+};
 
 }  // namespace
 
-TelnetCodec::TelnetCodec() { telnet_ = telnet_init(kNoOptions, &TelnetCodec::OnEvent, 0, this); }
+TelnetCodec::TelnetCodec() { telnet_ = telnet_init(kOptions, &TelnetCodec::OnEvent, 0, this); }
 
 TelnetCodec::~TelnetCodec() {
   if (telnet_ != nullptr) telnet_free(telnet_);
@@ -49,6 +55,14 @@ void TelnetCodec::Decode(std::string_view in, std::string& data, std::string& re
   replies_ = &replies;
   telnet_recv(telnet_, in.data(), in.size());
   data_ = nullptr;
+  replies_ = nullptr;
+}
+
+void TelnetCodec::Offer(std::string& replies) {
+  if (telnet_ == nullptr) return;
+  replies_ = &replies;
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
   replies_ = nullptr;
 }
 

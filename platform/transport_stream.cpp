@@ -64,6 +64,7 @@ bool StreamTransport::Open() {
   out_.clear();
   in_.clear();
   telnet_ = telnet_wanted_ ? std::make_unique<TelnetCodec>() : nullptr;
+  if (telnet_) telnet_->Offer(out_);  // leaves with the first flush, ahead of any output
   RegisterOpenTransport(this);
   return true;
 }

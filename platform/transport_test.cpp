@@ -29,7 +29,7 @@ using namespace std::string_literals;
 
 constexpr char IAC = '\xFF', DO = '\xFD', DONT = '\xFE', WILL = '\xFB', WONT = '\xFC',
                SB = '\xFA', SE = '\xF0', NOP = '\xF1';
-constexpr char ECHO_OPT = 1, NAWS = 31, TTYPE = 24;
+constexpr char ECHO_OPT = 1, SGA_OPT = 3, NAWS = 31, TTYPE = 24;
 
 // Everything readable on fd within `ms` milliseconds of quiet.
 std::string ReadAvailable(int fd, int ms = 100) {
@@ -128,18 +128,32 @@ class TransportTest : public ::testing::Test {
 
 // ---- telnet ----
 
-TEST(TelnetCodecTest, NegotiationsAreRefusedAndTakenOutOfTheData) {
+TEST(TelnetCodecTest, NegotiationsAreAnsweredAndTakenOutOfTheData) {
   TelnetCodec codec;
   std::string data, replies;
   codec.Decode("A"s + IAC + DO + ECHO_OPT + "B" + IAC + WILL + NAWS + IAC + NOP + "C" + IAC + SB +
-                   TTYPE + "\x01xterm" + IAC + SE + "D" + IAC + IAC + "E",
+                   TTYPE + "\x01xterm" + IAC + SE + "D" + IAC + IAC + "E" + IAC + DO + SGA_OPT +
+                   IAC + DO + TTYPE,
                data, replies);
   EXPECT_EQ(data, "ABCD\xFF" "E");
-  EXPECT_EQ(replies, ""s + IAC + WONT + ECHO_OPT + IAC + DONT + NAWS);
-  // A refusal the peer confirms gets no answer (no negotiation loop).
+  // The door echoes and never sends go-ahead, so it agrees to those two; the rest is refused.
+  EXPECT_EQ(replies, ""s + IAC + WILL + ECHO_OPT + IAC + DONT + NAWS + IAC + WILL + SGA_OPT +
+                         IAC + WONT + TTYPE);
+  // The peer may take an agreement back; a refusal it confirms gets no answer (no loop).
   replies.clear();
   codec.Decode(""s + IAC + DONT + ECHO_OPT + IAC + WONT + NAWS, data, replies);
+  EXPECT_EQ(replies, ""s + IAC + WONT + ECHO_OPT);
+}
+
+TEST(TelnetCodecTest, TheOfferIsMadeOnceAndTheClientsAgreementIsNotAnswered) {
+  TelnetCodec codec;
+  std::string data, replies;
+  codec.Offer(replies);
+  EXPECT_EQ(replies, ""s + IAC + WILL + ECHO_OPT + IAC + WILL + SGA_OPT);
+  replies.clear();
+  codec.Decode(""s + IAC + DO + ECHO_OPT + IAC + DO + SGA_OPT + "x", data, replies);
   EXPECT_EQ(replies, "");
+  EXPECT_EQ(data, "x");
 }
 
 TEST(TelnetCodecTest, CarriageReturnPairsBecomeOneCarriageReturnEvenWhenSplit) {
@@ -246,12 +260,15 @@ TEST_F(TransportTest, SocketCarriesTelnetBothWays) {
   t.Send("\rX");
   EXPECT_EQ(ReadAvailable(sp.far(), 20), "") << "output waits in the buffer until a flush";
   t.Flush();
-  EXPECT_EQ(ReadAvailable(sp.far()), "\x1b[1;1fHi\xFF\xFF\r\n\r"s + '\0' + "X");
+  EXPECT_EQ(ReadAvailable(sp.far()),
+            ""s + IAC + WILL + ECHO_OPT + IAC + WILL + SGA_OPT + "\x1b[1;1fHi\xFF\xFF\r\n\r" + '\0' +
+                "X")
+      << "the door's offer goes first";
 
   WriteAll(sp.far(), ""s + IAC + DO + ECHO_OPT + "q" + IAC + WILL + NAWS + IAC + IAC + "\r" +
                          '\0' + IAC + SB + NAWS + '\0' + 'P' + '\0' + '\x18' + IAC + SE + "y\r\n");
   EXPECT_EQ(Receive(t, 5), "q\xFF\ry\r");
-  EXPECT_EQ(ReadAvailable(sp.far()), ""s + IAC + WONT + ECHO_OPT + IAC + DONT + NAWS);
+  EXPECT_EQ(ReadAvailable(sp.far()), ""s + IAC + DONT + NAWS) << "DO ECHO agrees with the offer";
   EXPECT_FALSE(t.CarrierLost());
   EXPECT_EQ(events, 0);
   t.Close();
@@ -398,7 +415,7 @@ TEST_F(TransportTest, StdioWithTelnet) {
   EXPECT_EQ(Receive(t, 2), "a\r");
   t.Send("\xFF");
   t.Flush();
-  EXPECT_EQ(ReadAvailable(sp.far()), ""s + IAC + WONT + ECHO_OPT + IAC + IAC);
+  EXPECT_EQ(ReadAvailable(sp.far()), ""s + IAC + WILL + ECHO_OPT + IAC + WILL + SGA_OPT + IAC + IAC);
 }
 
 // ---- serial device ----

@@ -17,6 +17,30 @@
 
 namespace ak {
 
+// A player as signed up today (12-12-2026) under the limits 20 fights, 5 robberies,
+// 3 Boss visits, 10 hands and 4 talks.
+inline PlayerRecord RazorSignedUpToday() {
+  PlayerRecord r;
+  r.RealName = "JOHN DOE";
+  r.PlayerAlias = "Razor";
+  r.BbsUserRecord = 42;
+  r.BossVisitsLeft = 3;
+  r.LastDate = "12-12-2026";
+  r.FightsLeft = 20;
+  r.Health = 100;
+  r.Money = 1000;
+  r.RobberiesLeft = 5;
+  r.Level = 1;
+  r.WeaponName = "Nothing";
+  r.AttackStrength = 100;
+  r.ProtectionName = "Nothing";
+  r.DefensiveStrength = 100;
+  r.KilledToday = "N";
+  r.BlackjackHandsLeft = 10;
+  r.VinnyTalksLeft = 4;
+  return r;
+}
+
 class ActivityTest : public ::testing::Test {
  protected:
   ActivityTest() {
@@ -45,27 +69,7 @@ class ActivityTest : public ::testing::Test {
   static std::string ScreenFile(const std::string& name) { return "[" + name + " screen]"; }
 
   // A player as signed up today under the fixture's limits.
-  static PlayerRecord Razor() {
-    PlayerRecord r;
-    r.RealName = "JOHN DOE";
-    r.PlayerAlias = "Razor";
-    r.BbsUserRecord = 42;
-    r.BossVisitsLeft = 3;
-    r.LastDate = "12-12-2026";
-    r.FightsLeft = 20;
-    r.Health = 100;
-    r.Money = 1000;
-    r.RobberiesLeft = 5;
-    r.Level = 1;
-    r.WeaponName = "Nothing";
-    r.AttackStrength = 100;
-    r.ProtectionName = "Nothing";
-    r.DefensiveStrength = 100;
-    r.KilledToday = "N";
-    r.BlackjackHandsLeft = 10;
-    r.VinnyTalksLeft = 4;
-    return r;
-  }
+  static PlayerRecord Razor() { return RazorSignedUpToday(); }
 
   void Keys(std::string_view keys) { h.transport.Feed(keys); }
   // Queues draws: each value k of `rolls` is a roll of k out of n.

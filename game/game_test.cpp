@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "bulletin/topten.h"
+#include "game/activity_fixture_test.h"
 #include "kit/door_harness.h"
 #include "platform/errors.h"
 
@@ -117,27 +118,7 @@ class GameCall : public ::testing::Test {
   std::string PlayerDat() { return h.dir.Read("player.dat"); }
   void StorePlayer(const PlayerRecord& r) { h.dir.Write("player.dat", EncodePlayerRecord(r)); }
 
-  PlayerRecord NewRazor() {
-    PlayerRecord r;
-    r.RealName = "JOHN DOE";
-    r.PlayerAlias = "Razor";
-    r.BbsUserRecord = 42;
-    r.BossVisitsLeft = 3;
-    r.LastDate = "12-12-2026";
-    r.FightsLeft = 20;
-    r.Health = 100;
-    r.Money = 1000;
-    r.RobberiesLeft = 5;
-    r.Level = 1;
-    r.WeaponName = "Nothing";
-    r.AttackStrength = 100;
-    r.ProtectionName = "Nothing";
-    r.DefensiveStrength = 100;
-    r.KilledToday = "N";
-    r.BlackjackHandsLeft = 10;
-    r.VinnyTalksLeft = 4;
-    return r;
-  }
+  static PlayerRecord NewRazor() { return RazorSignedUpToday(); }
 
   testing::DoorHarness h;
   std::unique_ptr<Door> door;

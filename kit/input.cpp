@@ -343,6 +343,9 @@ void Door::InputField(int16_t maxLength, int32_t timeLimit, int16_t echoFg, int1
       if (c >= 0) readSomething = true;
       remote = c < 0 ? 0 : c;
       if (cs_.UseFossil == 1 && remote == '*') remote = 0;
+      // Most terminals send DEL for their Backspace key; taken as a character it would land,
+      // invisible, in aliases and wall lines.
+      if (remote == 127) remote = 8;
       KeyCode(std::string(1, static_cast<char>(remote)));
     }
     int key = p_.console.ReadKey();

@@ -114,7 +114,7 @@ TEST_P(CharacterRules, DecideWhatIsTaken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Input, CharacterRules,
-    ::testing::Values(CharCase{"DelIsACharacter", "a\x7f\r", 0, "a\x7f"},
+    ::testing::Values(CharCase{"DelErasesLikeBackspace", "ab\x7f\x7f" "c\r", 0, "c"},
                       CharCase{"Above127Ignored", "a\xe9\xffz\r", 0, "az"},
                       CharCase{"LineFeedIgnored", "a\nb\r\n", 0, "ab"},
                       CharCase{"ZeroByteIgnored", std::string("a\0b\r", 4), 0, "ab"},

@@ -238,7 +238,7 @@ void Door::InputField(int16_t maxLength, int32_t timeLimit, int16_t echoFg, int1
   // puts the cursor back behind the typed text rather than inside the prompt.
   const int16_t entryCol = cs_.CursorCol;
 
-  bool slotRefreshed = false;
+  int32_t refreshedSlot = -1;  // the 30-second slot whose boundary refresh has been made
   int32_t previousSecond = -1;
 
   auto finish = [&] {
@@ -323,11 +323,14 @@ void Door::InputField(int16_t maxLength, int32_t timeLimit, int16_t echoFg, int1
     // A boundary slept through (a wait that ended a little late) still gets its refresh.
     bool passedBoundary = previousSecond >= 0 &&
                           now / kStatusEvery != previousSecond / kStatusEvery && !onBoundary;
-    if ((onBoundary && !slotRefreshed) || passedBoundary) {
+    // Remembering the slot rather than a flag cleared by a pass between boundaries: an idle
+    // caller's loop wakes only on the boundaries, and a flag would stop the refreshes (and
+    // the time left going down) after the first.
+    const int32_t slot = now / kStatusEvery;
+    if ((onBoundary && slot != refreshedSlot) || passedBoundary) {
       RefreshStatusLine();
-      slotRefreshed = onBoundary;
+      refreshedSlot = slot;
     }
-    if (!onBoundary) slotRefreshed = false;
     previousSecond = now;
 
     Transport* caller = cs_.LocalMode == 0 ? p_.transport : nullptr;

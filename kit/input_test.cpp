@@ -225,6 +225,14 @@ INSTANTIATE_TEST_SUITE_P(Input, KeyboardTimeout,
                                            TimeoutCase{270, "4.50", 270},
                                            TimeoutCase{245, "4.08", 245}));
 
+TEST_F(InputTest, KeyboardTimeoutLeavesTheTimeLeftCurrentForTheDropFile) {
+  s.cs().TimeLeftAtEntry = 60;
+  s.cs().KeyboardTimeout = 240;
+  EXPECT_EQ(Ends([&] { ReadLine(10, 0); }), 0);
+  // 4 minutes and 4 seconds in the door: the drop file must not give those minutes back.
+  EXPECT_EQ(s.cs().TimeLeft, 56);
+}
+
 TEST_F(InputTest, KeyboardTimeoutFiresAtItsSecondAndNotBefore) {
   s.cs().KeyboardTimeout = 240;
   s.transport.FeedAt(200, "a");  // a key resets the idle count

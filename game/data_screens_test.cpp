@@ -19,7 +19,7 @@ struct Place {
   int row, col, width;
 };
 
-struct ScreenSpec {
+struct ScreenCase {
   const char* name;
   // The row where the door leaves the cursor (the line count) may be at most this: later rows
   // belong to what the game prints after the screen.
@@ -27,7 +27,7 @@ struct ScreenSpec {
   std::vector<Place> places;
 };
 
-void PrintTo(const ScreenSpec& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const ScreenCase& s, std::ostream* os) { *os << s.name; }
 
 std::vector<Place> Rows(int from, int to, int col, int width) {
   std::vector<Place> out;
@@ -43,7 +43,7 @@ std::vector<Place> Join(std::initializer_list<std::vector<Place>> parts) {
 
 // Widths hold the longest text that goes there: numbers up to 11 characters with the sign,
 // names at their field widths, centred messages over their whole span.
-std::vector<ScreenSpec> Screens() {
+std::vector<ScreenCase> Screens() {
   std::vector<Place> shop_list = Join({Rows(7, 11, 9, 25),     // " 5> " + name (21)
                                        Rows(7, 11, 55, 10),    // "$ " + price
                                        Rows(13, 16, 9, 60)});  // what you have, offer, messages
@@ -133,18 +133,18 @@ bool MovesCursor(const std::string& line) {
 
 bool Blank(const Cell& c) { return c.ch == ' ' && (c.attr & 0x70) == 0; }
 
-class ScreenTest : public ::testing::TestWithParam<ScreenSpec> {};
+class ScreenTest : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ScreenTest, DrawsAroundWhatTheGamePrints) {
-  const ScreenSpec& spec = GetParam();
+  const ScreenCase& sc = GetParam();
   const std::string dir = ak::testing::SourceDir() + "/data";
-  const std::string path = dir + "/" + spec.name;
-  ASSERT_TRUE(std::filesystem::is_regular_file(path)) << spec.name << " is missing";
+  const std::string path = dir + "/" + sc.name;
+  ASSERT_TRUE(std::filesystem::is_regular_file(path)) << sc.name << " is missing";
   const std::string data = ReadFile(path);
   ASSERT_EQ(data.find('\x1a'), std::string::npos) << "no end-of-file mark: the door would send it";
   const std::vector<std::string> lines = Lines(data);
   ASSERT_FALSE(lines.empty());
-  EXPECT_LE(static_cast<int>(lines.size()), spec.max_lines);
+  EXPECT_LE(static_cast<int>(lines.size()), sc.max_lines);
 
   bool moves = false;
   for (const std::string& l : lines) moves = moves || MovesCursor(l);
@@ -156,32 +156,32 @@ TEST_P(ScreenTest, DrawsAroundWhatTheGamePrints) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     const std::string home = "\x1b[" + std::to_string(row) + ";1H";
-    EXPECT_EQ(lines[i].rfind(home, 0), 0u) << spec.name << " line " << row;
+    EXPECT_EQ(lines[i].rfind(home, 0), 0u) << sc.name << " line " << row;
     vs.Write(lines[i]);
     const bool on_row = vs.row() == row;
     const bool filled_to_80 = vs.row() == row + 1 && vs.col() == 1;
-    EXPECT_TRUE(on_row || filled_to_80) << spec.name << " line " << row << " ends at "
+    EXPECT_TRUE(on_row || filled_to_80) << sc.name << " line " << row << " ends at "
                                         << vs.row() << "," << vs.col();
   }
   // The door counts the lines as the cursor row; the screen leaves the cursor there too.
-  EXPECT_EQ(vs.row(), static_cast<int>(lines.size())) << spec.name;
+  EXPECT_EQ(vs.row(), static_cast<int>(lines.size())) << sc.name;
   EXPECT_EQ(vs.window_top(), 1);
 
   for (int r = static_cast<int>(lines.size()) + 1; r <= VirtualScreen::kRows; ++r)
     for (int c = 1; c <= VirtualScreen::kCols; ++c)
-      ASSERT_TRUE(Blank(vs.At(r, c))) << spec.name << " draws on row " << r;
+      ASSERT_TRUE(Blank(vs.At(r, c))) << sc.name << " draws on row " << r;
 
-  for (const Place& p : spec.places) {
+  for (const Place& p : sc.places) {
     for (int c = p.col; c < p.col + p.width; ++c) {
       EXPECT_TRUE(Blank(vs.At(p.row, c)))
-          << spec.name << ": row " << p.row << " column " << c << " holds '"
+          << sc.name << ": row " << p.row << " column " << c << " holds '"
           << static_cast<char>(vs.At(p.row, c).ch) << "' where the game prints";
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, ScreenTest, ::testing::ValuesIn(Screens()),
-                         [](const ::testing::TestParamInfo<ScreenSpec>& info) {
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
                            std::string n = info.param.name;
                            return n.substr(0, n.find('.'));
                          });

@@ -105,37 +105,37 @@ INSTANTIATE_TEST_SUITE_P(Data, ShopTableTest,
                          });
 
 // Numbered tables: every number the game draws is present, and every text fits its place.
-struct NumberedSpec {
+struct NumberedList {
   const char* file;
   bool number_first;  // punks.dat and jtalk.dat give the number first, ripoff.dat the name
   int count;
   size_t max_visible;  // longest visible text that fits where the game shows it
 };
 
-void PrintTo(const NumberedSpec& s, std::ostream* os) { *os << s.file; }
+void PrintTo(const NumberedList& s, std::ostream* os) { *os << s.file; }
 
-std::map<int, std::string> Numbered(const NumberedSpec& spec) {
+std::map<int, std::string> Numbered(const NumberedList& list) {
   std::map<int, std::string> out;
-  for (const auto& e : Entries(spec.file, 2)) {
-    const std::string& num = spec.number_first ? e[0] : e[1];
-    const std::string& text = spec.number_first ? e[1] : e[0];
+  for (const auto& e : Entries(list.file, 2)) {
+    const std::string& num = list.number_first ? e[0] : e[1];
+    const std::string& text = list.number_first ? e[1] : e[0];
     const int n = static_cast<int>(LeadingNumber(num));
-    EXPECT_EQ(out.count(n), 0u) << spec.file << " has " << n << " twice";
+    EXPECT_EQ(out.count(n), 0u) << list.file << " has " << n << " twice";
     out[n] = text;
   }
   return out;
 }
 
-class NumberedTableTest : public ::testing::TestWithParam<NumberedSpec> {};
+class NumberedTableTest : public ::testing::TestWithParam<NumberedList> {};
 
 TEST_P(NumberedTableTest, EveryNumberPresentAndEveryTextFits) {
-  const NumberedSpec& spec = GetParam();
-  const auto table = Numbered(spec);
-  for (int n = 1; n <= spec.count; ++n) {
-    ASSERT_EQ(table.count(n), 1u) << spec.file << " lacks " << n;
+  const NumberedList& list = GetParam();
+  const auto table = Numbered(list);
+  for (int n = 1; n <= list.count; ++n) {
+    ASSERT_EQ(table.count(n), 1u) << list.file << " lacks " << n;
     const std::string& text = table.at(n);
-    EXPECT_FALSE(Visible(text).empty()) << spec.file << " " << n;
-    EXPECT_LE(Visible(text).size(), spec.max_visible) << text;
+    EXPECT_FALSE(Visible(text).empty()) << list.file << " " << n;
+    EXPECT_LE(Visible(text).size(), list.max_visible) << text;
     EXPECT_TRUE(MarkersPaired(text)) << text;
     // A backquote would pair with the one that frames Vinny's saying.
     EXPECT_EQ(text.find('`'), std::string::npos) << text;
@@ -147,11 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Fight texts start at column 9 and must end by column 74; the longest is
         // name + " hits you BIG TIME for a 40 health decrease!" (44 characters).
-        NumberedSpec{"punks.dat", true, 20, 66 - 44},
+        NumberedList{"punks.dat", true, 20, 66 - 44},
         // "You head into " + store, from column 9, in the 56 columns of the robbery screen.
-        NumberedSpec{"ripoff.dat", false, 20, 56 - 14},
+        NumberedList{"ripoff.dat", false, 20, 56 - 14},
         // "` " + saying + " '", centred on row 14 within 70 columns.
-        NumberedSpec{"jtalk.dat", true, 15, 70 - 4}),
+        NumberedList{"jtalk.dat", true, 15, 70 - 4}),
     [](const auto& info) {
       std::string n = info.param.file;
       return n.substr(0, n.find('.'));

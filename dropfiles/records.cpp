@@ -1,5 +1,7 @@
 #include "dropfiles/records.h"
 
+#include <bit>
+
 #include <algorithm>
 #include <optional>
 
@@ -136,6 +138,14 @@ int32_t GetInt32(ConstRecordBytes rec, size_t offset) {
 uint8_t GetByte(ConstRecordBytes rec, size_t offset) {
   CheckField(rec.size(), offset, 1);
   return rec[offset];
+}
+
+float GetFloat(ConstRecordBytes rec, size_t offset) {
+  return std::bit_cast<float>(static_cast<uint32_t>(GetInt32(rec, offset)));
+}
+
+void PutFloat(RecordBytes rec, size_t offset, float value) {
+  PutInt32(rec, offset, static_cast<int32_t>(std::bit_cast<uint32_t>(value)));
 }
 
 std::string GetText(ConstRecordBytes rec, size_t offset, size_t size) {

@@ -92,6 +92,8 @@ int16_t GetInt16(ConstRecordBytes rec, size_t offset);
 uint16_t GetUInt16(ConstRecordBytes rec, size_t offset);
 int32_t GetInt32(ConstRecordBytes rec, size_t offset);
 uint8_t GetByte(ConstRecordBytes rec, size_t offset);
+// An IEEE single-precision float, little-endian.
+float GetFloat(ConstRecordBytes rec, size_t offset);
 // The field's bytes as text, unchanged (blanks and NULs included).
 std::string GetText(ConstRecordBytes rec, size_t offset, size_t size);
 // The field as text with every NUL turned into a blank and blanks trimmed on both sides.
@@ -104,6 +106,7 @@ void PutInt16(RecordBytes rec, size_t offset, int64_t value);
 void PutUInt16(RecordBytes rec, size_t offset, int64_t value);
 void PutInt32(RecordBytes rec, size_t offset, int32_t value);
 void PutByte(RecordBytes rec, size_t offset, int64_t value);
+void PutFloat(RecordBytes rec, size_t offset, float value);
 // Text from the left, padded with blanks or cut to `size`.
 void PutText(RecordBytes rec, size_t offset, size_t size, std::string_view text);
 

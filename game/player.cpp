@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "dropfiles/records.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -12,48 +13,27 @@ namespace ak {
 
 namespace {
 
+// The player file's fields through the shared little-endian record codec. Counters are
+// 16-bit in memory already, so their range check never fires here.
+RecordBytes Bytes(std::string& s) {
+  return RecordBytes(reinterpret_cast<uint8_t*>(s.data()), s.size());
+}
+ConstRecordBytes Bytes(std::string_view s) {
+  return ConstRecordBytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
 void PutText(std::string& out, size_t offset, std::string_view text, size_t width) {
-  std::string padded = PadText(text, width);
-  out.replace(offset, width, padded);
+  ak::PutText(Bytes(out), offset, width, text);
 }
+void PutI16(std::string& out, size_t offset, int16_t v) { PutInt16(Bytes(out), offset, v); }
+void PutI32(std::string& out, size_t offset, int32_t v) { PutInt32(Bytes(out), offset, v); }
+void PutFloat(std::string& out, size_t offset, float v) { ak::PutFloat(Bytes(out), offset, v); }
 
-void PutU16(std::string& out, size_t offset, uint16_t v) {
-  out[offset] = static_cast<char>(v & 0xFF);
-  out[offset + 1] = static_cast<char>(v >> 8);
-}
-
-void PutU32(std::string& out, size_t offset, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-void PutI16(std::string& out, size_t offset, int16_t v) {
-  PutU16(out, offset, static_cast<uint16_t>(v));
-}
-void PutI32(std::string& out, size_t offset, int32_t v) {
-  PutU32(out, offset, static_cast<uint32_t>(v));
-}
-void PutFloat(std::string& out, size_t offset, float v) {
-  PutU32(out, offset, std::bit_cast<uint32_t>(v));
-}
-
-uint32_t GetU32(std::string_view in, size_t offset) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(in[offset + i]);
-  return v;
-}
-int16_t GetI16(std::string_view in, size_t offset) {
-  uint16_t v = static_cast<uint16_t>(static_cast<unsigned char>(in[offset]) |
-                                     (static_cast<unsigned char>(in[offset + 1]) << 8));
-  return static_cast<int16_t>(v);
-}
-int32_t GetI32(std::string_view in, size_t offset) {
-  return static_cast<int32_t>(GetU32(in, offset));
-}
-float GetFloat(std::string_view in, size_t offset) {
-  return std::bit_cast<float>(GetU32(in, offset));
-}
+int16_t GetI16(std::string_view in, size_t offset) { return GetInt16(Bytes(in), offset); }
+int32_t GetI32(std::string_view in, size_t offset) { return GetInt32(Bytes(in), offset); }
+float GetFloat(std::string_view in, size_t offset) { return ak::GetFloat(Bytes(in), offset); }
 std::string GetText(std::string_view in, size_t offset, size_t width) {
-  return TrimRight(in.substr(offset, width));
+  return TrimRightBlanks(ak::GetText(Bytes(in), offset, width));
 }
 
 }  // namespace
@@ -68,25 +48,11 @@ std::string PadText(std::string_view text, size_t width) {
   return s;
 }
 
-std::string TrimRight(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return std::string(text.substr(0, n));
-}
+std::string TrimRight(std::string_view text) { return TrimRightBlanks(text); }
 
-std::string Trim(std::string_view text) {
-  size_t b = 0;
-  while (b < text.size() && text[b] == ' ') ++b;
-  return TrimRight(text.substr(b));
-}
+std::string Trim(std::string_view text) { return TrimBlanks(text); }
 
-std::string Upper(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
+std::string Upper(std::string_view text) { return UpperAscii(text); }
 
 std::string EncodePlayerRecord(const PlayerRecord& r) {
   namespace o = player_offset;

@@ -8,14 +8,23 @@ PLAYDIR ?= play
 
 DEBIAN_PACKAGES = cmake ninja-build g++ libgtest-dev libbenchmark-dev libncurses-dev \
                   libtelnet-dev tmux socat telnet
+# Only the tests need these (a headless browser for the scores web page, an XML checker for
+# asphsim's charts), so `make play` stays light.
+TEST_PACKAGES = chromium-headless-shell libxml2-utils
 
-.PHONY: all deps configure build test play install clean
+.PHONY: all deps test-deps install-packages configure build test play install clean
 
 all: build
 
 # Installs what the build needs on a fresh Debian machine (as root); a no-op when present.
 deps:
-	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(DEBIAN_PACKAGES)"
+
+test-deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(TEST_PACKAGES)"
+
+install-packages:
+	@missing=""; for p in $(PACKAGES); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
@@ -30,7 +39,7 @@ configure: deps
 build: configure
 	cmake --build $(BUILD)
 
-test: build
+test: build test-deps
 	cd $(BUILD) && ctest --output-on-failure -j2
 
 play: build

@@ -209,17 +209,33 @@ bool PlaceScore(TopTenTable& t, int32_t score, const std::string& userName) {
   return true;
 }
 
-void WriteTopTenBulletins(Door& door, const TopTenTable& t) {
+ScoresSnapshot TopTenSnapshot(Door& door, const TopTenTable& t, int32_t players,
+                              const DateTime& now) {
+  ScoresSnapshot s;
+  s.game = door.cs().ProgramName;
+  for (int i = 0; i < 10; ++i) {
+    if (!IsEmptyPlace(t.Score[i], t.Name[i])) s.topTen.push_back({i + 1, t.Name[i], t.Score[i]});
+  }
+  s.lastWinner = ReadLastWinner(door.platform().files);
+  s.players = players;
+  s.written = now;
+  return s;
+}
+
+void WriteTopTenBulletins(Door& door, const TopTenTable& t, int32_t players) {
   Trapped(door, kLocWriteTopTen, [&] {
     const Files& files = door.platform().files;
-    TopTenFiles out = FormatTopTen(t, door.cs().ProgramName, door.platform().clock.Now());
+    DateTime now = door.platform().clock.Now();
+    TopTenFiles out = FormatTopTen(t, door.cs().ProgramName, now);
     files.ReplaceWhole(t.BulletinPath, out.plain);
     files.ReplaceWhole(t.ScoreFile, out.score);
     files.ReplaceWhole(AnsiBulletinPath(t.BulletinPath), out.ansi);
+    files.ReplaceWhole(ScoresJsonPath(t.BulletinPath),
+                       FormatScoresJson(TopTenSnapshot(door, t, players, now)));
   });
 }
 
-void UpdateTopTen(Door& door, int32_t score) {
+void UpdateTopTen(Door& door, int32_t score, int32_t players) {
   Trapped(door, kLocUpdateTopTen, [&] {
     const Files& files = door.platform().files;
     // Two nodes updating at once must not lose each other's entry.
@@ -227,7 +243,7 @@ void UpdateTopTen(Door& door, int32_t score) {
     TopTenTable t;
     Trapped(door, kLocReadTopTen, [&] { t = ReadTopTen(files, door.BaseName); });
     PlaceScore(t, score, door.cs().UserName);
-    WriteTopTenBulletins(door, t);
+    WriteTopTenBulletins(door, t, players);
   });
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/scores_json.h"
+
 namespace ak {
 
 class Door;
@@ -49,11 +51,17 @@ TopTenTable ReadTopTen(const Files& files, const std::string& baseName);
 // Puts `score` under the door's current UserName into the table where it earns a place.
 // Returns false when the table is unchanged.
 bool PlaceScore(TopTenTable& t, int32_t score, const std::string& userName);
-// Rewrites the score file and both bulletins.
-void WriteTopTenBulletins(Door& door, const TopTenTable& t);
+// What the JSON beside the plain bulletin says about a table: its filled places, the last
+// winner (from lastwin.dat) and `players`, written at `now`.
+ScoresSnapshot TopTenSnapshot(Door& door, const TopTenTable& t, int32_t players,
+                              const DateTime& now);
+// Rewrites the score file, both bulletins and the JSON beside them; `players` is the
+// number of players on file.
+void WriteTopTenBulletins(Door& door, const TopTenTable& t, int32_t players);
 
 // The module's entry points. Any file error ends the program through ReportFatalError.
-void UpdateTopTen(Door& door, int32_t score);
+// `players` (the number of players on file) goes into the JSON.
+void UpdateTopTen(Door& door, int32_t score, int32_t players);
 void OfferTopTen(Door& door, const std::string& askFirst);
 
 }  // namespace ak

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "kit/door_harness.h"
@@ -186,6 +187,12 @@ TEST_F(ScoreFileTest, LinesAreReadAsScoreCommaName) {
   }
 }
 
+std::string NoNames(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "0,NO NAME\r\n";
+  return s;
+}
+
 class OfferTest : public ::testing::Test {
  protected:
   OfferTest() {
@@ -208,7 +215,7 @@ class OfferTest : public ::testing::Test {
 
 TEST_F(OfferTest, AskFirstAndTheAnswers) {
   h.door.cs().UserName = "Razor";
-  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 500); }), -1);
+  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 500, 1); }), -1);
   const std::string question = "Would you like to see the Top Ten List? [Y/n] > ";
 
   h.transport.Feed("n");
@@ -257,7 +264,7 @@ TEST_F(OfferTest, FileErrorsEndTheProgramAtTheModulesLocation) {
   // A bulletin path whose directory does not exist.
   h.dir.Write("asphalt.BUL", "C:\\NOWHERE\\TOPTEN.BLT\r\n" + std::string(200, '\n'));
   h.door.cs().UserName = "Razor";
-  EXPECT_EQ(Run([&] { UpdateTopTen(h.door, 10); }), 0);
+  EXPECT_EQ(Run([&] { UpdateTopTen(h.door, 10, 1); }), 0);
   std::string log = h.dir.Read("PLIGHT.ERR");
   EXPECT_NE(log.find(" in Line 5300  ON 12-12-2026"), std::string::npos) << log;
 
@@ -266,6 +273,34 @@ TEST_F(OfferTest, FileErrorsEndTheProgramAtTheModulesLocation) {
   h.files.Remove("asphalt.BUL");
   EXPECT_EQ(Run([&] { OfferTopTen(h.door, "N"); }), 0);
   EXPECT_NE(h.dir.Read("PLIGHT.ERR").find(" in Line 5400 "), std::string::npos);
+}
+
+// The scores for the web follow every rewrite of the bulletins, beside the plain one wherever
+// the score file puts it, and list the filled places of the same table.
+TEST_F(OfferTest, EveryUpdateRewritesTheScoresForTheWebBesideThePlainBulletin) {
+  std::filesystem::create_directory(h.dir / "web");
+  h.dir.Write("asphalt.BUL", "WEB\\TOPTEN.BLT\r\n 900 ,Viper\r\n 20 ,Se\xA4or\r\n" + NoNames(8));
+  h.dir.Write("lastwin.dat", "\"Viper               \"\r\n");
+  h.door.cs().UserName = "razor";
+  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 500, 3); }), -1);
+  const std::string expected =
+      "{\n  \"schema\": 1,\n  \"game\": \"Asphalt Kings\",\n"
+      "  \"written\": \"2026-12-12T14:00:00\",\n  \"players\": 3,\n"
+      "  \"lastWinner\": \"Viper\",\n  \"topTen\": [\n"
+      "    {\"rank\": 1, \"alias\": \"Viper\", \"points\": 900},\n"
+      "    {\"rank\": 2, \"alias\": \"Razor\", \"points\": 500},\n"
+      "    {\"rank\": 3, \"alias\": \"Se\xC3\xB1or\", \"points\": 20}\n  ]\n}\n";
+  EXPECT_EQ(h.dir.Read("web/TOPTEN.json"), expected);
+  EXPECT_NE(h.dir.Read("web/TOPTEN.BLT").find(" 2. Razor"), std::string::npos);
+
+  // An update that changes no place still rewrites everything, the JSON included.
+  h.clock.Advance(60);
+  h.dir.Write("lastwin.dat", "\"Razor               \"\r\n");
+  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 400, 4); }), -1);
+  std::string again = h.dir.Read("web/TOPTEN.json");
+  EXPECT_NE(again.find("\"written\": \"2026-12-12T14:01:00\""), std::string::npos) << again;
+  EXPECT_NE(again.find("\"players\": 4,\n  \"lastWinner\": \"Razor\""), std::string::npos);
+  EXPECT_FALSE(h.dir.Exists("asphalt.json"));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "game/game.h"
-#include "game/item_reader.h"
 #include "platform/errors.h"
+#include "platform/item_reader.h"
 #include "platform/machine.h"
 #include "platform/number.h"
 

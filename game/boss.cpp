@@ -2,15 +2,14 @@
 #include <string>
 
 #include "game/game.h"
-#include "game/item_reader.h"
 #include "platform/machine.h"
 #include "platform/number.h"
+#include "platform/scores_json.h"
 
 namespace ak {
 
 namespace {
 
-constexpr const char* kLastWinFile = "lastwin.dat";
 constexpr int kBossGuesses = 3;
 constexpr int16_t kFirstGuessRow = 11;
 constexpr int16_t kWinningLevel = 10;
@@ -101,18 +100,11 @@ void Game::WinGame() {
 void Game::ShowLastWinner() {
   Arm(kLocLastWinner);
   ShowScreen("lastwin.ans");
-  std::optional<std::string> name;
-  if (FileMissing(files(), kLastWinFile) == 0) {
-    std::optional<std::string> text = files().Read(kLastWinFile);
-    // An empty file (left by a sysop or a full disk) names nobody; it is not worth ending
-    // every caller's game who asks for the last winner.
-    if (text) {
-      ItemReader in(*text);
-      name = in.Next();
-    }
-  }
+  // An empty file (left by a sysop or a full disk) names nobody; it is not worth ending
+  // every caller's game who asks for the last winner.
+  std::optional<std::string> name = ReadLastWinner(files());
   if (name) {
-    ShowMessage("@[@ " + TrimRight(*name) + " @]@",
+    ShowMessage("@[@ " + *name + " @]@",
                 {.color = 15, .row = 10, .centred = 1, .codes = 1});
   } else {
     ShowMessage("[ }No one yet!} ]", {.color = 11, .row = 10, .centred = 1, .codes = 1});

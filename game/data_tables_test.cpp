@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/item_reader.h"
+#include "platform/item_reader.h"
 #include "platform/number.h"
 #include "testing/temp_dir.h"
 

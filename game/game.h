@@ -112,6 +112,8 @@ class Game {
   void ApplyDailyLimits();
   // Writes the in-memory record at PlayerRecordNumber.
   void SavePlayer();
+  // Records in player.dat now (other nodes may have added some since the search).
+  int32_t PlayersOnFile();
 
   // ---- messages and the menu ----
   void ShowMessage();

@@ -7,10 +7,15 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <sstream>
+#include <tuple>
+#include <vector>
 
 #include "bulletin/topten.h"
 #include "game/activity_fixture_test.h"
 #include "kit/door_harness.h"
+#include "platform/cp437.h"
 #include "platform/errors.h"
 
 namespace ak {
@@ -230,6 +235,49 @@ TEST_F(GameCall, SecondCallFindsTheRecordAndTheTopTenTakesTheAlias) {
   // Shown twice (L and the quit), each time under the alias; the drop file keeps the name.
   EXPECT_NE(c.After("Top Ten Scores").find("Top Ten Scores", 5), std::string::npos);
   EXPECT_EQ(h.dir.Read("TRIBBS.SYS").substr(0, 14), "42\r\nJOHN DOE\r\n");
+}
+
+// The scores for the web after a scripted call: the same places as the plain bulletin the
+// call rewrote (filled ones, aliases in UTF-8), the players on file and the last winner.
+TEST_F(GameCall, TheScoresForTheWebMatchThePlainBulletinAfterACall) {
+  PlayerRecord other = NewRazor();
+  other.RealName = "JANE ROE";
+  other.PlayerAlias = "Se\xA4ora";
+  other.Points = 9000;
+  PlayerRecord razor = NewRazor();
+  razor.Points = 4500;
+  h.dir.Write("player.dat", EncodePlayerRecord(other) + EncodePlayerRecord(razor));
+  std::string score = "asphalt.BLT\r\n 9000 ,Se\xA4ora\r\n 7000 ,Viper\r\n 300 ,Ace\r\n";
+  for (int i = 0; i < 7; ++i) score += " 0 ,NO NAME\r\n";
+  h.dir.Write("asphalt.BUL", score);
+  h.dir.Write("lastwin.dat", "\"Viper               \"\r\n");
+  ScriptedCaller c;
+  Quit(Opening(c));
+  EXPECT_EQ(Call(c), 0);
+
+  // The places the plain bulletin shows with a name: "  n. Name   points".
+  std::vector<std::tuple<int, std::string, int>> shown;
+  std::string plain = h.dir.Read("asphalt.BLT");
+  std::regex place(R"(^ *(\d+)\. (.*?) +(-?\d+)\r$)");
+  std::istringstream lines(plain);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, place) || (m[2] == "NO NAME" && m[3] == "0")) continue;
+    shown.emplace_back(std::stoi(m[1]), Cp437ToUtf8(m[2].str()), std::stoi(m[3]));
+  }
+  ASSERT_EQ(shown.size(), 4u) << plain;
+
+  std::vector<std::tuple<int, std::string, int>> listed;
+  std::string json = h.dir.Read("asphalt.json");
+  std::regex entry(R"re(\{"rank": (\d+), "alias": "([^"]*)", "points": (-?\d+)\})re");
+  for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it) {
+    listed.emplace_back(std::stoi((*it)[1]), (*it)[2].str(), std::stoi((*it)[3]));
+  }
+  EXPECT_EQ(listed, shown) << json;
+  EXPECT_EQ(std::get<1>(listed.at(0)), "Se\xC3\xB1ora");
+  EXPECT_EQ(std::get<1>(listed.at(2)), "Razor");
+  EXPECT_NE(json.find("\"written\": \"2026-12-12T14:00:"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"players\": 2,\n  \"lastWinner\": \"Viper\","), std::string::npos);
 }
 
 TEST_F(GameCall, NextDayResetsCountersHealthAndKilledToday) {

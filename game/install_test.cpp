@@ -51,6 +51,9 @@ TEST(Install, ProgramsAndDataGoUnderDestdirAndPrefixAndMakeAGameDirectory) {
     const std::string name = e.path().filename().string();
     EXPECT_EQ(tmp.Read("stage/opt/asphalt/share/asphalt/" + name), ReadFile(e.path())) << name;
   }
+  // The web page for the scores, apart from the game's data (it belongs on a web site).
+  EXPECT_EQ(tmp.Read("stage/opt/asphalt/share/doc/asphalt/scores.html"),
+            ReadFile(testing::SourceDir() + "/docs/scores.html"));
 
   // A new game directory; one that already has a (differently spelt) configuration keeps it.
   testing::TempDir games;

@@ -29,7 +29,7 @@ void Game::ListTopTen() {
   // The top ten lists players by alias; the BBS's name for the caller comes back after.
   std::string kept = s.UserName;
   s.UserName = TrimRight(player.PlayerAlias);
-  UpdateTopTen(door, player.Points);
+  UpdateTopTen(door, player.Points, PlayersOnFile());
   OfferTopTen(door, "N");
   s.UserName = kept;
 }
@@ -42,7 +42,7 @@ void Game::QuitGame() {
   Arm(kLocQuit);
   std::string kept = s.UserName;
   s.UserName = TrimRight(player.PlayerAlias);
-  UpdateTopTen(door, player.Points);
+  UpdateTopTen(door, player.Points, PlayersOnFile());
   OfferTopTen(door, "Y");
   s.UserName = kept;
   door.ClearScreen(0);

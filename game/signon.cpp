@@ -232,6 +232,11 @@ void Game::InitPlayerRecord() {
   player.ProtectionBuyBack = 0;
 }
 
+int32_t Game::PlayersOnFile() {
+  RecordFile f = RecordFile::Open(files(), kPlayerFile);
+  return CountPlayers(f);
+}
+
 void Game::SavePlayer() {
   Arm(kLocSavePlayer);
   RecordFile f = RecordFile::Open(files(), kPlayerFile);

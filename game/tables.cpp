@@ -1,7 +1,7 @@
 #include "game/tables.h"
 
-#include "game/item_reader.h"
 #include "platform/errors.h"
+#include "platform/item_reader.h"
 #include "platform/files.h"
 #include "platform/number.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "game/game.h"
-#include "game/item_reader.h"
+#include "platform/item_reader.h"
 #include "platform/machine.h"
 
 namespace ak {

@@ -139,12 +139,18 @@ TEST(AsphwipeWithTheGameTest, AfterAResetTheGameHasNoPlayersAndStillShowsTheLast
   ASSERT_EQ(played.exit_status, 0);
   ASSERT_TRUE(dir.Exists("player.dat"));
   ASSERT_TRUE(dir.Exists("asphalt.BUL"));
+  EXPECT_NE(dir.Read("asphalt.json").find("\"players\": 1,"), std::string::npos);
 
   ChildResult reset = testing::RunWithPipes(Program(), dir.path(), "y\n");
   ASSERT_EQ(reset.exit_status, 0) << reset.err;
   for (const char* gone : {"player.dat", "asphalt.BUL", "asphalt.BLT", "asphaltG.BLT", "wall.dat"}) {
     EXPECT_FALSE(dir.Exists(gone)) << gone;
   }
+  // The scores for the web say so, and still name the last winner.
+  const std::string json = dir.Read("asphalt.json");
+  EXPECT_NE(json.find("\"players\": 0,\n  \"lastWinner\": \"Viper\",\n  \"topTen\": []"),
+            std::string::npos)
+      << json;
 
   // JOHN DOE is a stranger again, and the alias he had is free.
   std::vector<testing::DialogStep> second = sign_up;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/scores_json.h"
 
 namespace ak {
 namespace {
@@ -11,6 +12,8 @@ namespace {
 constexpr int kQuestionColour = 11;  // light cyan
 constexpr int kWorkColour = 15;      // white
 constexpr int kNotColour = 12;       // light red
+constexpr const char* kGameName = "Asphalt Kings";
+constexpr const char* kDefaultBulletin = "asphalt.BLT";
 
 void Put(std::ostream& out, std::string_view text) {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -30,9 +33,21 @@ void DeleteAllSpellings(const Files& files, std::string_view name) {
   for (const std::string& match : files.AllCaseMatches(std::string(name))) files.Remove(match);
 }
 
+// The plain bulletin's path: line 1 of the score file, where the sysop may have moved it.
+// A score file too short to hold one (the game throws such a file away) names nothing.
+std::string BulletinPath(const Files& files) {
+  std::optional<std::string> score = files.Read(std::string(kResetFiles[1]));
+  if (score && score->size() >= 10) {
+    std::string first = score->substr(0, score->find_first_of("\r\n\x1a"));
+    if (first.find_first_not_of(' ') != std::string::npos) return first;
+  }
+  return kDefaultBulletin;
+}
+
 }  // namespace
 
-int ResetTool(FieldInput& input, std::ostream& out, std::ostream& err, const Files& files) {
+int ResetTool(FieldInput& input, std::ostream& out, std::ostream& err, const Files& files,
+              Clock& clock) {
   Put(out, AnsiClearScreen());
   Put(out, AnsiColor(kQuestionColour));
   std::optional<std::string> answer = input.ReadField(
@@ -55,7 +70,9 @@ int ResetTool(FieldInput& input, std::ostream& out, std::ostream& err, const Fil
 
   // Deleting only what exists does what creating each file before deleting it was for: the
   // same messages and no file left behind, whether or not the files were there.
+  std::string scoresJson;
   try {
+    scoresJson = ScoresJsonPath(BulletinPath(files));
     Put(out, AnsiColor(kWorkColour));
     PutMessage(out, "Deleting Player Information...");
     DeleteAllSpellings(files, kResetFiles[0]);
@@ -66,6 +83,19 @@ int ResetTool(FieldInput& input, std::ostream& out, std::ostream& err, const Fil
     Put(out, kAnsiReset);
     out.flush();
     err << "asphwipe: cannot delete " << e.what() << "\n";
+    return 1;
+  }
+  // A web page showing the league must not go on showing the old one.
+  try {
+    ScoresSnapshot empty;
+    empty.game = kGameName;
+    empty.lastWinner = ReadLastWinner(files);
+    empty.written = clock.Now();
+    files.ReplaceWhole(scoresJson, FormatScoresJson(empty));
+  } catch (const RuntimeError& e) {
+    Put(out, kAnsiReset);
+    out.flush();
+    err << "asphwipe: cannot write " << e.what() << "\n";
     return 1;
   }
   Put(out, AnsiColor(kQuestionColour));

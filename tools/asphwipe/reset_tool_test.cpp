@@ -34,7 +34,8 @@ Reset RunReset(const TempDir& dir, const std::string& input) {
   std::ostringstream out, err;
   FieldInput field(in, out, FieldInput::Mode::kStream);
   Files files(dir.path());
-  int status = ResetTool(field, out, err, files);
+  FakeClock clock({2026, 12, 13, 7, 5, 9});
+  int status = ResetTool(field, out, err, files, clock);
   return {status, out.str(), err.str()};
 }
 
@@ -58,6 +59,12 @@ void FillGameDirectory(const TempDir& dir) {
 
 const std::set<std::string> kKept = {"lastwin.dat", "asphalt.cfg", "weapons.dat", "main.ans",
                                      "player.dat.bak", "asphalt.bu"};
+// A reset leaves the scores for the web saying there are no players.
+std::set<std::string> KeptAfterReset() {
+  std::set<std::string> names = kKept;
+  names.insert("asphalt.json");
+  return names;
+}
 
 TEST(ResetToolTest, YesDeletesEverySpellingOfTheFiveFilesAndNothingElse) {
   for (const char* answer : {"y", "Y", "  y  ", "\"Y\""}) {
@@ -67,7 +74,7 @@ TEST(ResetToolTest, YesDeletesEverySpellingOfTheFiveFilesAndNothingElse) {
     EXPECT_EQ(r.status, 0) << answer;
     EXPECT_EQ(r.err, "") << answer;
     EXPECT_EQ(r.screen, kQuestion + answer + "\r\n" + kResetMessages) << answer;
-    EXPECT_EQ(FilesIn(dir), kKept) << answer;
+    EXPECT_EQ(FilesIn(dir), KeptAfterReset()) << answer;
   }
 }
 
@@ -83,19 +90,19 @@ TEST(ResetToolTest, AnyOtherAnswerDeletesNothing) {
   }
 }
 
-TEST(ResetToolTest, ResetsInARowAndOnAFreshInstallPrintTheSameAndLeaveNoFile) {
+TEST(ResetToolTest, ResetsInARowAndOnAFreshInstallPrintTheSameAndLeaveOnlyTheScoresForTheWeb) {
   TempDir dir;
   FillGameDirectory(dir);
   Reset first = RunReset(dir, "y\n");
   Reset second = RunReset(dir, "y\n");
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.screen, first.screen);
-  EXPECT_EQ(FilesIn(dir), kKept);
+  EXPECT_EQ(FilesIn(dir), KeptAfterReset());
 
   TempDir fresh;
   Reset r = RunReset(fresh, "y\n");
   EXPECT_EQ(r.screen, first.screen);
-  EXPECT_TRUE(FilesIn(fresh).empty());
+  EXPECT_EQ(FilesIn(fresh), std::set<std::string>{"asphalt.json"});
 }
 
 TEST(ResetToolTest, ACommaIsRefusedAndAskedAgain) {
@@ -105,7 +112,49 @@ TEST(ResetToolTest, ACommaIsRefusedAndAskedAgain) {
   EXPECT_EQ(r.screen, kQuestion + "y,n\r\nRedo from start\r\n" +
                           "Are you sure you want to RESET Asphalt Kings? [Y/N]y\r\n" +
                           kResetMessages);
-  EXPECT_EQ(FilesIn(dir), kKept);
+  EXPECT_EQ(FilesIn(dir), KeptAfterReset());
+}
+
+// The scores for the web after a reset: no players, nobody on the list, the last winner
+// still named (lastwin.dat survives), beside the plain bulletin wherever the score file put
+// it, and the old file there replaced.
+TEST(ResetToolTest, TheScoresForTheWebSayThereAreNoPlayers) {
+  const std::string noPlayers = [](const std::string& winner) {
+    return "{\n  \"schema\": 1,\n  \"game\": \"Asphalt Kings\",\n"
+           "  \"written\": \"2026-12-13T07:05:09\",\n  \"players\": 0,\n"
+           "  \"lastWinner\": " + winner + ",\n  \"topTen\": []\n}\n";
+  }("\"Viper\"");
+  struct Case {
+    const char* scoreFile;  // empty: there is none
+    const char* json;       // where the scores must be
+  } cases[] = {
+      {"", "asphalt.json"},
+      {"asphalt.BLT\r\n 500 ,Razor\r\n", "asphalt.json"},
+      {"WWW\\TOPTEN.BLT\r\n 500 ,Razor\r\n", "www/TOPTEN.json"},
+      {"www/bulletin.5\r\n 500 ,Razor\r\n", "www/bulletin.json"},
+      {"x", "asphalt.json"},  // a damaged score file names no place
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    FillGameDirectory(dir);
+    std::filesystem::create_directory(dir / "www");
+    dir.Write("www/TOPTEN.json", "{\"old\": true}");
+    dir.Write("www/bulletin.json", "{\"old\": true}");
+    dir.Write("lastwin.dat", "\"Viper               \"\r\n");
+    if (*c.scoreFile != 0) {
+      dir.Write("asphalt.BUL", c.scoreFile);
+    } else {
+      std::filesystem::remove(dir / "asphalt.BUL");
+    }
+    Reset r = RunReset(dir, "y\n");
+    EXPECT_EQ(r.status, 0) << c.scoreFile;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.Read(c.json), noPlayers) << c.scoreFile;
+  }
+
+  TempDir fresh;
+  RunReset(fresh, "y\n");
+  EXPECT_NE(fresh.Read("asphalt.json").find("\"lastWinner\": null,"), std::string::npos);
 }
 
 TEST(ResetToolTest, InputEndingWithoutAnAnswerDeletesNothing) {

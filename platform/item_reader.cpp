@@ -1,4 +1,4 @@
-#include "game/item_reader.h"
+#include "platform/item_reader.h"
 
 #include "platform/errors.h"
 

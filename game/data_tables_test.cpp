@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/tables.h"
+#include "platform/files.h"
 #include "platform/item_reader.h"
 #include "platform/number.h"
 #include "testing/temp_dir.h"
@@ -159,12 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DataConfigTest, DefaultLimitsAreTwentyFightsAndThreeOfTheRest) {
   const std::string data = ReadData("asphalt.cfg");
-  ItemReader r(data);
-  std::vector<std::string> items;
-  while (!r.AtEnd()) items.push_back(r.Read());
-  ASSERT_EQ(items.size(), 9u) << "a comma in lines 1-4 would shift the limits";
-  EXPECT_EQ(items[4], "20");
-  for (int i = 5; i < 9; ++i) EXPECT_EQ(items[i], "3");
+  std::vector<ConfigProblem> problems;
+  EXPECT_EQ(ReadGameConfig(Files(testing::SourceDir() + "/data"), &problems),
+            (GameConfig{20, 3, 3, 3, 3}));
+  EXPECT_TRUE(problems.empty());
   // Plain lines for the kit, which reads lines 1-4 as they are.
   EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 9);
   EXPECT_EQ(data.find('\n') - 1, data.find('\r'));

@@ -108,6 +108,8 @@ class Game {
   // ---- player file and tables ----
   void FindPlayer(const std::string& userName);
   void DailyReset();
+  // Reads the daily limits into `config`, logging each one it could not take as written.
+  void ReadConfig();
   void InitPlayerRecord();
   void ApplyDailyLimits();
   // Writes the in-memory record at PlayerRecordNumber.

@@ -88,14 +88,14 @@ class GameCall : public ::testing::Test {
   }
 
   // Plays one call to its end; returns the exit code.
-  int Call(ScriptedCaller& caller) {
+  int Call(ScriptedCaller& caller, const std::string& tail = "asphalt.cfg") {
     caller.carrier = true;
     h.platform.transport = &caller;
     door = std::make_unique<Door>(h.platform);
     game = std::make_unique<Game>(*door);
     int code = -1;
     try {
-      game->GameStartup("asphalt.cfg");
+      game->GameStartup(tail);
     } catch (const ProgramExit& e) {
       code = e.code();
     }
@@ -397,15 +397,43 @@ TEST_F(GameCall, CallerWithoutAnsiIsRefused) {
 }
 
 TEST_F(GameCall, RunTimeErrorsEndThroughTheGamesTrap) {
-  // Four lines satisfy the door, but a new player needs the daily limits.
-  h.dir.Write("asphalt.cfg", "TRIBBS.SYS\r\nThe Asphalt Jungle\r\nSam\r\nSysop\r\n");
+  // The door's own four lines satisfy the door, but a new player needs the game's daily
+  // limits from asphalt.cfg, which is missing.
+  h.dir.Write("door.cfg", "TRIBBS.SYS\r\nThe Asphalt Jungle\r\nSam\r\nSysop\r\n");
+  ASSERT_TRUE(Files(h.dir.path()).Remove("asphalt.cfg"));
   ScriptedCaller c;
   SignUp(c, "Razor");
-  EXPECT_EQ(Call(c), 0);
+  EXPECT_EQ(Call(c, "door.cfg"), 0);
   EXPECT_EQ(h.dir.Read("PLIGHT.ERR"),
-            "Porchlight: ERROR #  62  in Line 1400  ON 12-12-2026 AT 14:00:06\r\n");
+            "Porchlight: ERROR #  53  in Line 1400  ON 12-12-2026 AT 14:00:06\r\n");
   EXPECT_EQ(PlayerDat(), "");
   EXPECT_EQ(h.dir.Read("TRIBBS.SYS"), TribbsSys());  // the drop file is not rewritten
+}
+
+TEST_F(GameCall, LimitsTheGameCannotCountArePlayedAsTheNearestAndLogged) {
+  // A hand-edited file: too large, words, negative, and a line short. The door's four lines
+  // keep their places whatever a line holds.
+  h.dir.Write("asphalt.cfg",
+              "TRIBBS.SYS\r\nThe Pit, Inc\r\nSam\r\nSysop\r\n99999\r\nthree\r\n-4\r\n7\r\n");
+  ScriptedCaller c;
+  Quit(SignUp(c, "Razor"));
+  EXPECT_EQ(Call(c), 0);
+  std::string rec = PlayerDat();
+  ASSERT_EQ(rec.size(), 150u) << "signed up and saved";
+  EXPECT_EQ(rec.substr(72, 2), Bytes({0xFF, 0x7F}));   // FightsLeft 32767
+  EXPECT_EQ(rec.substr(80, 2), Bytes({0, 0}));         // RobberiesLeft
+  EXPECT_EQ(rec.substr(52, 2), Bytes({0, 0}));         // BossVisitsLeft
+  EXPECT_EQ(rec.substr(146, 4), Bytes({7, 0, 0, 0}));  // Blackjack hands, Vinny talks
+  EXPECT_EQ(h.dir.Read("PLIGHT.ERR"),
+            "asphalt.cfg line 5: \"99999\" is not a whole number from 0 to 32767; playing with "
+            "32767 ON 12-12-2026 AT 14:00:04\r\n"
+            "asphalt.cfg line 6: \"three\" is not a whole number from 0 to 32767; playing with "
+            "0 ON 12-12-2026 AT 14:00:04\r\n"
+            "asphalt.cfg line 7: \"-4\" is not a whole number from 0 to 32767; playing with "
+            "0 ON 12-12-2026 AT 14:00:04\r\n"
+            "asphalt.cfg line 9: \"\" is not a whole number from 0 to 32767; playing with "
+            "0 ON 12-12-2026 AT 14:00:04\r\n");
+  EXPECT_NE(c.All().find("The Pit, Inc"), std::string::npos) << "the BBS name whole";
 }
 
 TEST_F(GameCall, RandomNumbersAreSeededOncePerCall) {

@@ -193,11 +193,23 @@ void Game::FindPlayer(const std::string& userName) {
 }
 
 void Game::DailyReset() {
-  config = ReadGameConfig(files());
+  ReadConfig();
   ApplyDailyLimits();
   player.LastDate = TodayString(door.platform().clock);
   player.KilledToday = "N";
   player.Health = 100;
+}
+
+void Game::ReadConfig() {
+  std::vector<ConfigProblem> problems;
+  config = ReadGameConfig(files(), &problems);
+  for (const ConfigProblem& p : problems) {
+    try {
+      files().Append("PLIGHT.ERR", ConfigProblemLogLine(p, door.platform().clock.Now()));
+    } catch (const RuntimeError&) {
+      // A log that cannot be written must not cost the caller the call.
+    }
+  }
 }
 
 void Game::ApplyDailyLimits() {
@@ -210,7 +222,7 @@ void Game::ApplyDailyLimits() {
 
 void Game::InitPlayerRecord() {
   const CallerState& s = cs();
-  config = ReadGameConfig(files());
+  ReadConfig();
   player.RealName = FitText(s.UserName, kRealNameWidth);
   player.BbsUserRecord = s.UserRecord;
   player.LastDate = TodayString(door.platform().clock);

@@ -1,9 +1,11 @@
 #include "game/tables.h"
 
+#include "dropfiles/records.h"
 #include "platform/errors.h"
 #include "platform/item_reader.h"
 #include "platform/files.h"
 #include "platform/number.h"
+#include "screen/screen.h"
 
 namespace ak {
 
@@ -27,18 +29,29 @@ ShopItem ReadShopEntry(ItemReader& in) {
 
 }  // namespace
 
-GameConfig ReadGameConfig(const Files& files) {
-  std::string text = ReadTable(files, kConfigFile);
-  ItemReader in(text);
-  std::string items[9];
-  for (std::string& item : items) item = in.Read();
-  GameConfig c;
-  c.FightsPerDay = ToInt16(items[4]);
-  c.RobberiesPerDay = ToInt16(items[5]);
-  c.BossVisitsPerDay = ToInt16(items[6]);
-  c.BlackjackHandsPerDay = ToInt16(items[7]);
-  c.VinnyTalksPerDay = ToInt16(items[8]);
-  return c;
+GameConfig ReadGameConfig(const Files& files, std::vector<ConfigProblem>* problems) {
+  const LineTable lines = LineTable::Load(files, kConfigFile, 9);
+  int16_t limits[5];
+  for (int line = 5; line <= 9; ++line) {
+    std::string value = lines.Text(line);
+    // A value quoted by hand reads as what the quotes hold.
+    if (!value.empty() && value.front() == '"') {
+      value = value.substr(1, value.find('"', 1) - 1);
+    }
+    std::optional<int16_t> whole = WholeCount(value);
+    int16_t& limit = limits[line - 5];
+    limit = whole ? *whole : NearestWholeCount(value);
+    if (!whole && problems != nullptr) {
+      problems->push_back({line, lines.Text(line), limit});
+    }
+  }
+  return {limits[0], limits[1], limits[2], limits[3], limits[4]};
+}
+
+std::string ConfigProblemLogLine(const ConfigProblem& problem, const DateTime& when) {
+  return std::string(kConfigFile) + " line " + std::to_string(problem.line) + ": \"" +
+         problem.value + "\" is not a whole number from 0 to 32767; playing with " +
+         std::to_string(problem.used) + " ON " + DateMMDDYYYY(when) + " AT " + TimeHHMMSS(when) + "\r\n";
 }
 
 double ShopItem::Number() const { return LeadingNumber(ItemNumber); }

@@ -10,6 +10,7 @@
 namespace ak {
 
 class Files;
+struct DateTime;
 
 inline constexpr const char* kConfigFile = "asphalt.cfg";
 inline constexpr const char* kWeaponsFile = "weapons.dat";
@@ -26,9 +27,24 @@ struct GameConfig {
   bool operator==(const GameConfig&) const = default;
 };
 
-// Reads the nine items of asphalt.cfg in the game directory and converts items 5 to 9
-// (leading number, rounded half to even; a value too large for 16 bits is Overflow).
-GameConfig ReadGameConfig(const Files& files);
+// A daily limit in asphalt.cfg that is not a whole number from 0 to 32767 (a hand-edited
+// file): the game plays with the nearest one and says so in its log.
+struct ConfigProblem {
+  int line = 0;        // 5 to 9
+  std::string value;   // as the line holds it, blanks trimmed
+  int16_t used = 0;    // what the game plays with instead
+  bool operator==(const ConfigProblem&) const = default;
+};
+
+// Reads asphalt.cfg in the game directory line by line, as the installer writes it and the
+// door kit reads it: line n is item n whatever it holds (an empty line is an empty item, a
+// comma is part of its line), and lines 5 to 9 are the limits. A line missing at the end is
+// an empty one. A limit that is not a whole number from 0 to 32767 becomes the nearest one
+// (0 for text that starts with no number) and is added to `problems`.
+GameConfig ReadGameConfig(const Files& files, std::vector<ConfigProblem>* problems = nullptr);
+
+// The log line (with CR LF) for a limit the game could not take as written.
+std::string ConfigProblemLogLine(const ConfigProblem& problem, const DateTime& when);
 
 // One entry of weapons.dat or protect.dat. The items stay text as written (the price is shown
 // exactly so); the numeric ones are converted when used.

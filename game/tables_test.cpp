@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/errors.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "testing/temp_dir.h"
 
@@ -25,23 +26,53 @@ class TablesTest : public ::testing::Test {
   Files files{dir.path()};
 };
 
-TEST_F(TablesTest, ConfigTakesItemsFiveToNine) {
+TEST_F(TablesTest, ConfigTakesLinesFiveToNine) {
+  std::vector<ConfigProblem> problems;
   dir.Write("asphalt.cfg",
-            "C:\\BBS\\DOOR.SYS\r\nThe Board\r\nJoe\r\nSysop\r\n20\r\n5\r\n3\r\n10\r\n2.5\r\n");
-  EXPECT_EQ(ReadGameConfig(files), (GameConfig{20, 5, 3, 10, 2}));  // 2.5 rounds to even
-  dir.Write("asphalt.cfg", "a\r\nb\r\nc\r\nd\r\nlots\r\n7x\r\n-1\r\n3.5\r\n 4 \r\n");
-  EXPECT_EQ(ReadGameConfig(files), (GameConfig{0, 7, -1, 4, 4}));
+            "C:\\BBS\\DOOR.SYS\r\nThe Board\r\nJoe\r\nSysop\r\n20\r\n5\r\n 3 \r\n10\r\n0\r\n");
+  EXPECT_EQ(ReadGameConfig(files, &problems), (GameConfig{20, 5, 3, 10, 0}));
+  EXPECT_EQ(problems, std::vector<ConfigProblem>{});
+}
+
+TEST_F(TablesTest, ConfigLinesKeepTheirPlaces) {
+  const struct {
+    const char* why;
+    std::string text;
+  } cases[] = {
+      {"every question answered with Enter", "\r\n\r\n\r\n\r\n20\r\n3\r\n3\r\n3\r\n3\r\n"},
+      {"only the drop-file line empty", "\r\nThe Board\r\nJoe\r\nSysop\r\n20\r\n3\r\n3\r\n3\r\n3\r\n"},
+      {"a BBS name holding a comma", "x\r\nThe Pit, Inc\r\nJoe\r\nSysop\r\n20\r\n3\r\n3\r\n3\r\n3\r\n"},
+      {"a quoted BBS name holding a comma",
+       "x\r\n\"The Pit, Inc\"\r\nJoe, Jr\r\n\"Sysop\"\r\n20\r\n3\r\n3\r\n3\r\n3\r\n"},
+      {"bare LF line ends", "\n\nJoe\n\n20\n3\n3\n3\n3\n"},
+      {"a quoted limit", "\r\n\r\n\r\n\r\n\"20\"\r\n3\r\n3\r\n3\r\n3\r\n"},
+  };
+  for (const auto& c : cases) {
+    dir.Write("asphalt.cfg", c.text);
+    std::vector<ConfigProblem> problems;
+    EXPECT_EQ(ReadGameConfig(files, &problems), (GameConfig{20, 3, 3, 3, 3})) << c.why;
+    EXPECT_EQ(problems, std::vector<ConfigProblem>{}) << c.why;
+  }
+}
+
+TEST_F(TablesTest, ALimitTheGameCannotTakeBecomesTheNearestAndIsReported) {
+  std::vector<ConfigProblem> problems;
+  dir.Write("asphalt.cfg", "a\r\nb\r\nc\r\nd\r\nlots\r\n99999\r\n-1\r\n3.5\r\n 4 \r\n");
+  EXPECT_EQ(ReadGameConfig(files, &problems), (GameConfig{0, 32767, 0, 4, 4}));
+  EXPECT_EQ(problems, (std::vector<ConfigProblem>{
+                          {5, "lots", 0}, {6, "99999", 32767}, {7, "-1", 0}, {8, "3.5", 4}}));
+  // Lines missing at the end are empty ones.
+  problems.clear();
+  dir.Write("asphalt.cfg", "a\r\nb\r\nc\r\nd\r\n1\r\n2\r\n3\r\n4\r\n");
+  EXPECT_EQ(ReadGameConfig(files, &problems), (GameConfig{1, 2, 3, 4, 0}));
+  EXPECT_EQ(problems, (std::vector<ConfigProblem>{{9, "", 0}}));
+  EXPECT_EQ(ConfigProblemLogLine({6, "99999", 32767}, DateTime{2026, 12, 13, 5, 4, 3}),
+            "asphalt.cfg line 6: \"99999\" is not a whole number from 0 to 32767; playing with "
+            "32767 ON 12-13-2026 AT 05:04:03\r\n");
 }
 
 TEST_F(TablesTest, ConfigErrors) {
   EXPECT_EQ(ErrorOf([&] { ReadGameConfig(files); }), kErrFileNotFound);
-  dir.Write("asphalt.cfg", "a\r\nb\r\nc\r\nd\r\n1\r\n2\r\n3\r\n4\r\n");  // eight items
-  EXPECT_EQ(ErrorOf([&] { ReadGameConfig(files); }), kErrInputPastEnd);
-  dir.Write("asphalt.cfg", "a\r\nb\r\nc\r\nd\r\n40000\r\n2\r\n3\r\n4\r\n5\r\n");
-  EXPECT_EQ(ErrorOf([&] { ReadGameConfig(files); }), kErrOverflow);
-  // A comma on a kit line shifts the game's items by one.
-  dir.Write("asphalt.cfg", "a\r\nBoard, Inc\r\nc\r\nd\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
-  EXPECT_EQ(ReadGameConfig(files), (GameConfig{0, 1, 2, 3, 4}));
 }
 
 TEST_F(TablesTest, ShopTableAndChoice) {

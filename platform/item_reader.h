@@ -1,5 +1,5 @@
 // The reader shared by the game's text tables (weapons.dat, protect.dat, punks.dat,
-// ripoff.dat, jtalk.dat, wall.dat, lastwin.dat, asphalt.cfg): values separated by commas and
+// ripoff.dat, jtalk.dat, wall.dat, lastwin.dat): values separated by commas and
 // line ends, the way comma-separated console input is read.
 //
 //  - An item starts after blanks (spaces, tabs) and line ends are skipped.

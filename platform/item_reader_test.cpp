@@ -58,15 +58,5 @@ TEST(ItemReaderTest, ReadingPastTheEndIsInputPastEnd) {
   }
 }
 
-TEST(ItemReaderTest, ConfigurationLineWithCommaShiftsLaterItems) {
-  // A BBS name holding a comma becomes two items, so item 5 is no longer the fights.
-  ItemReader r("C:\\BBS\\DOOR.SYS\r\nThe Pit, Inc\r\nJoe\r\nSysop\r\n20\r\n");
-  std::vector<std::string> items;
-  for (int i = 0; i < 6; ++i) items.push_back(r.Read());
-  EXPECT_EQ(items[1], "The Pit");
-  EXPECT_EQ(items[2], "Inc");
-  EXPECT_EQ(items[5], "20");
-}
-
 }  // namespace
 }  // namespace ak

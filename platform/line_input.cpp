@@ -51,13 +51,21 @@ std::optional<std::string> ParseField(std::string_view line) {
 FieldInput::FieldInput(std::istream& in, std::ostream& out, Mode mode)
     : in_(in), out_(out), mode_(mode) {}
 
-std::optional<std::string> FieldInput::ReadField(const std::function<void()>& prompt) {
+std::optional<std::string> FieldInput::ReadField(const std::function<void()>& prompt,
+                                                  const Check& check) {
   for (;;) {
     prompt();
     std::optional<std::string> line = ReadLine();
     if (!line) return std::nullopt;
-    if (std::optional<std::string> answer = ParseField(*line)) return answer;
-    Echo(kRedoFromStart);
+    std::optional<std::string> answer = ParseField(*line);
+    if (!answer) {
+      Echo(kRedoFromStart);
+      Echo("\r\n");
+      continue;
+    }
+    std::optional<std::string> reason = check ? check(*answer) : std::nullopt;
+    if (!reason) return answer;
+    Echo(*reason);
     Echo("\r\n");
   }
 }

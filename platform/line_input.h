@@ -40,9 +40,14 @@ class FieldInput {
 
   FieldInput(std::istream& in, std::ostream& out, Mode mode);
 
+  // Says why an answer cannot be taken (one line), or nothing when it can.
+  using Check = std::function<std::optional<std::string>(const std::string& answer)>;
+
   // Calls `prompt`, reads a line and parses it; a refused line gets "Redo from start" on the
-  // row after it and the prompt again. nullopt when the input ends first.
-  std::optional<std::string> ReadField(const std::function<void()>& prompt);
+  // row after it and the prompt again, and so does an answer `check` refuses, with its
+  // reason instead. nullopt when the input ends first.
+  std::optional<std::string> ReadField(const std::function<void()>& prompt,
+                                       const Check& check = nullptr);
 
   // One line without its end (LF, CR LF or, on a terminal, Enter). A last line without an
   // end counts; nullopt when the input ends before any character of a line.

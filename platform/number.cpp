@@ -46,4 +46,22 @@ int32_t RoundToInt32(double v) { return RoundChecked<int32_t>(v); }
 int16_t ToInt16(std::string_view text) { return RoundToInt16(LeadingNumber(text)); }
 int32_t ToInt32(std::string_view text) { return RoundToInt32(LeadingNumber(text)); }
 
+std::optional<int16_t> WholeCount(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > std::numeric_limits<int16_t>::max()) return std::nullopt;
+  return static_cast<int16_t>(value);
+}
+
+int16_t NearestWholeCount(std::string_view text) {
+  double r = std::nearbyint(LeadingNumber(text));
+  if (!(r > 0)) return 0;  // negative, zero, or not a number at all
+  if (r > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
+  return static_cast<int16_t>(r);
+}
+
 }  // namespace ak

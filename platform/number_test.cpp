@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/errors.h"
 
 namespace ak {
@@ -37,6 +39,24 @@ TEST(NumberTest, OutOfRangeIsOverflow) {
   EXPECT_EQ(ToInt32("32768"), 32768);
   EXPECT_EQ(ToInt16("32767.4"), 32767);
   EXPECT_THROW(ToInt16("32767.5"), RuntimeError);
+}
+
+TEST(NumberTest, WholeCountsAndTheNearestOne) {
+  struct Case {
+    std::string text;
+    std::optional<int16_t> whole;  // taken as it stands
+    int16_t nearest;               // what stands in for it otherwise
+  } cases[] = {
+      {"0", 0, 0},        {"20", 20, 20},     {"007", 7, 7},          {"32767", 32767, 32767},
+      {"32768", {}, 32767}, {"99999", {}, 32767}, {"123456789012", {}, 32767},
+      {"-1", {}, 0},      {"-40000", {}, 0},  {"abc", {}, 0},         {"", {}, 0},
+      {"2.5", {}, 2},     {"3.5", {}, 4},     {"+8", {}, 8},          {" 5", {}, 5},
+      {"5 ", {}, 5},      {"20 fights", {}, 20}, {std::string(400, '9'), {}, 32767},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WholeCount(c.text), c.whole) << c.text;
+    EXPECT_EQ(NearestWholeCount(c.text), c.nearest) << c.text;
+  }
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "testing/child_process.h"
@@ -130,6 +133,70 @@ TEST_F(AsphsetProgramTest, CtrlCGivesTheTerminalBackAsItWas) {
   ASSERT_NE(reset, std::string::npos);
   EXPECT_EQ(r.out.find_first_not_of("\r\n", reset + 4), std::string::npos) << r.out;
   EXPECT_FALSE(dir.Exists("asphalt.cfg"));
+}
+
+// What the sysop does on a new installation: asphset with the answers a script types, then a
+// caller signs up with the file it wrote (the door on standard input and output, the drop
+// file named on the command line, as the guide allows when line 1 is left empty).
+TEST_F(AsphsetProgramTest, TheFileItWritesIsOneTheGamePlaysWith) {
+  const std::string asphalt = testing::ProgramBesideTest("asphalt");
+  struct stat st;
+  ASSERT_EQ(stat(asphalt.c_str(), &st), 0) << asphalt << " is missing: build asphalt_program";
+  std::ifstream drop_in(testing::SourceDir() + "/dropfiles/testdata/DOOR.SYS", std::ios::binary);
+  const std::string door_sys{std::istreambuf_iterator<char>(drop_in), {}};
+  ASSERT_FALSE(door_sys.empty());
+
+  const struct {
+    const char* why;
+    std::string answers;
+    std::string cfg;
+    std::string limits;  // FightsLeft, RobberiesLeft, BossVisitsLeft, hands, talks (LE)
+  } cases[] = {
+      {"Enter at every question", "\n\n\n\n\n\n\n\n\n",
+       "\r\n\r\n\r\n\r\n20\r\n3\r\n3\r\n3\r\n3\r\n", std::string("\x14\0\3\0\3\0\3\0\3\0", 10)},
+      {"a quoted BBS name with a comma; a limit too large, then one that fits",
+       "\n\"The Pit, Inc\"\nJoe\nSmith\n99999\n25\n5\n0\n1\n\n",
+       "\r\nThe Pit, Inc\r\nJoe\r\nSmith\r\n25\r\n5\r\n0\r\n1\r\n3\r\n",
+       std::string("\x19\0\5\0\0\0\1\0\3\0", 10)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
+      std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
+    }
+    const std::string drop = dir.Write("node1/door.sys", door_sys);
+
+    ChildResult set = testing::RunWithPipes(Program(), dir.path(), c.answers);
+    ASSERT_EQ(set.exit_status, 0) << set.out << set.err;
+    ASSERT_EQ(dir.Read("asphalt.cfg"), c.cfg);
+
+    testing::ChildOptions options;
+    options.args = {drop, "/STDIO"};
+    options.timeout_ms = 20000;
+    std::vector<testing::DialogStep> steps = {
+        {"\x1b[6n", "\x1b[12;1R"},  // the terminal answers the ANSI probe
+        {"to Continue", "\r"},
+        {"Would you like to play?", "y"},
+        {"Which Alias would you like to use? ", "Razor\r"},
+        {"is the Alias you want to use?", "Y"},
+    };
+    for (int i = 0; i < 5; ++i) steps.push_back({"to Continue", "\r"});
+    steps.push_back({"hoice:", "q"});
+    steps.push_back({"Would you like to see the Top Ten List?", "n"});
+    ChildResult call = testing::RunDialog(asphalt, dir.path(), steps, options);
+    EXPECT_EQ(call.exit_status, 0);
+    EXPECT_EQ(call.waiting_for, "") << call.out;
+    EXPECT_FALSE(dir.Exists("PLIGHT.ERR")) << dir.Read("PLIGHT.ERR");
+
+    const std::string rec = dir.Exists("player.dat") ? dir.Read("player.dat") : "";
+    ASSERT_EQ(rec.size(), 150u) << "Razor signed up and was saved";
+    EXPECT_EQ(rec.substr(0, 30), "JOHN DOE" + std::string(22, ' '));
+    EXPECT_EQ(rec.substr(30, 20), "Razor" + std::string(15, ' '));
+    const std::string limits = rec.substr(72, 2) + rec.substr(80, 2) + rec.substr(52, 2) +
+                               rec.substr(146, 4);
+    EXPECT_EQ(limits, c.limits);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/errors.h"
+#include "platform/number.h"
 
 namespace ak {
 namespace {
@@ -39,6 +40,12 @@ const std::array<Question, 9> kQuestions = {{
 
 constexpr int kThanksRow = 21;
 
+// The game counts each limit in a 16-bit field, so a limit is asked again until it is one.
+std::optional<std::string> CheckLimit(const std::string& answer) {
+  if (answer.empty() || WholeCount(answer)) return std::nullopt;
+  return "Enter a whole number from 0 to 32767, or nothing for the default";
+}
+
 void Put(std::ostream& out, std::string_view text) {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
@@ -69,10 +76,13 @@ int RunInstaller(FieldInput& input, std::ostream& out, std::ostream& err, const 
     const int answer_row = q.prompt_row + 1;
     Put(out, AnsiColor(kPromptColour));
     PutRow(out, q.prompt_row, q.prompt);
-    std::optional<std::string> answer = input.ReadField([&] {
-      Put(out, AnsiColor(kAnswerColour));
-      PutRow(out, answer_row, ":");
-    });
+    const bool limit = !q.default_answer.empty();
+    std::optional<std::string> answer = input.ReadField(
+        [&] {
+          Put(out, AnsiColor(kAnswerColour));
+          PutRow(out, answer_row, ":");
+        },
+        limit ? FieldInput::Check(CheckLimit) : nullptr);
     if (!answer) {
       Put(out, kAnsiReset);
       Put(out, "\r\n");

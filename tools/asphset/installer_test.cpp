@@ -89,14 +89,41 @@ TEST(InstallerTest, AnswersAreTrimmedAndKeptAsEntered) {
   TempDir dir;
   Installed r = Install(dir,
                         "  C:\\BBS\\NODE1\\DOOR.SYS \n The Pit \n Joe \nSmith\n"
-                        "abc\n 5 \n0\n-2\n 3.7 \n");
+                        "25\n 5 \n0\n32767\n 007 \n");
   EXPECT_EQ(r.status, 0);
-  // Nothing is checked: a non-number limit or a negative one is written as typed.
   EXPECT_EQ(dir.Read("asphalt.cfg"),
-            "C:\\BBS\\NODE1\\DOOR.SYS\r\nThe Pit\r\nJoe\r\nSmith\r\nabc\r\n5\r\n0\r\n-2\r\n3.7\r\n");
+            "C:\\BBS\\NODE1\\DOOR.SYS\r\nThe Pit\r\nJoe\r\nSmith\r\n25\r\n5\r\n0\r\n32767\r\n007\r\n");
   VirtualScreen s;
   s.Write(r.screen);
   EXPECT_EQ(Trimmed(s, 14), ": 5");  // the answer as typed; no default over it
+}
+
+TEST(InstallerTest, ALimitIsAskedAgainUntilItIsAWholeNumberTheGameCanCount) {
+  TempDir dir;
+  // Fights: refused four times; robberies: once; Boss visits: a comma, then Enter.
+  Installed r = Install(dir,
+                        "\n\n\n\nabc\n99999\n-2\n3.7\n32767\n 32768 \n4\n1,5\n\n\n\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.Read("asphalt.cfg"), "\r\n\r\n\r\n\r\n32767\r\n4\r\n3\r\n3\r\n3\r\n");
+  const std::string reason = "Enter a whole number from 0 to 32767, or nothing for the default";
+  // The reason shows on the row below and the answer row is asked again, cleared.
+  EXPECT_NE(r.screen.find("99999\r\n" + reason + "\r\n\x1b[0;1;36m\x1b[12;1H:\x1b[K"),
+            std::string::npos);
+  EXPECT_NE(r.screen.find(" 32768 \r\n" + reason + "\r\n\x1b[0;1;36m\x1b[14;1H:\x1b[K"),
+            std::string::npos);
+  EXPECT_NE(r.screen.find("1,5\r\nRedo from start\r\n\x1b[0;1;36m\x1b[16;1H:\x1b[K"),
+            std::string::npos);
+  size_t refusals = 0;
+  for (size_t at = r.screen.find(reason); at != std::string::npos;
+       at = r.screen.find(reason, at + 1)) {
+    ++refusals;
+  }
+  EXPECT_EQ(refusals, 5u);
+  VirtualScreen s;
+  s.Write(r.screen);
+  EXPECT_EQ(Trimmed(s, 12), ":32767");
+  EXPECT_EQ(Trimmed(s, 13), "Enter Number of Robberies Per Day(" + std::string(37, ' ') + ")");
+  EXPECT_EQ(Trimmed(s, 16), ":3");
 }
 
 TEST(InstallerTest, ACommaIsRefusedUntilQuoted) {

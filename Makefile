@@ -1,18 +1,23 @@
 # make play: build and play locally in this terminal.   make test: build and run every test.
+# make fuzz: run every fuzz target for FUZZ_SECONDS each (clang's libFuzzer, ASan, UBSan).
 BUILD ?= build
 SANITIZE ?= 0
 PREFIX ?= /usr/local
 DESTDIR ?=
 CMAKE_FLAGS ?=
 PLAYDIR ?= play
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
 DEBIAN_PACKAGES = cmake ninja-build g++ libgtest-dev libbenchmark-dev libncurses-dev \
                   libtelnet-dev tmux socat telnet
 # Only the tests need these (a headless browser for the scores web page, an XML checker for
 # asphsim's charts), so `make play` stays light.
 TEST_PACKAGES = chromium-headless-shell libxml2-utils
+# Only for make fuzz: clang, and the compiler runtime that holds libFuzzer and the sanitizers.
+FUZZ_PACKAGES = clang libclang-rt-14-dev
 
-.PHONY: all deps test-deps install-packages configure build test play install clean
+.PHONY: all deps test-deps fuzz-deps install-packages configure build test fuzz play install clean
 
 all: build
 
@@ -22,6 +27,9 @@ deps:
 
 test-deps:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(TEST_PACKAGES)"
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FUZZ_PACKAGES)"
 
 install-packages:
 	@missing=""; for p in $(PACKAGES); do \
@@ -41,6 +49,25 @@ build: configure
 
 test: build test-deps
 	cd $(BUILD) && ctest --output-on-failure -j2
+
+# Each target starts from its seed corpus (<folder>/fuzz_corpus/<target>/) and keeps what it
+# learns in $(FUZZ_BUILD)/corpus/<target>; a crash leaves its input in $(FUZZ_BUILD)/crashes/
+# and fails the run. Reproduce one with: $(FUZZ_BUILD)/bin/<target>_fuzz <input file>.
+fuzz: deps fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DAK_FUZZ=ON \
+	  $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(FUZZ_BUILD) --target fuzzers
+	@mkdir -p $(FUZZ_BUILD)/crashes; failed=""; \
+	while read -r name bin seeds; do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
+	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  $$bin -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+	    -artifact_prefix=$(abspath $(FUZZ_BUILD))/crashes/$$name- \
+	    $(FUZZ_BUILD)/corpus/$$name $$seeds >$(FUZZ_BUILD)/$$name.log 2>&1 \
+	    || { failed="$$failed $$name"; tail -40 $(FUZZ_BUILD)/$$name.log; }; \
+	  grep -E "^stat::(number_of_executed_units|new_units_added)" $(FUZZ_BUILD)/$$name.log | tr '\n' ' '; echo; \
+	done < $(FUZZ_BUILD)/fuzz_targets.txt; \
+	if [ -n "$$failed" ]; then echo "Fuzzing found faults in:$$failed"; exit 1; fi
 
 play: build
 	@mkdir -p $(PLAYDIR)

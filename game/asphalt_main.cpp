@@ -13,6 +13,7 @@
 #include "platform/curses_console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/monitor_server.h"
 #include "platform/random.h"
 #include "platform/transport_factory.h"
 
@@ -57,9 +58,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<ak::Console> console = MakeConsole(tail, files);
   ak::Platform platform{clock, random, *console, files, nullptr};
 
+  // Outlives the door, so that the monitors are told the last screen before the node closes.
+  ak::MonitorServer monitors;
   int code = 0;
   try {
     ak::Door door(platform);
+    door.Monitors = &monitors;
     ak::Game game(door);
     game.SeedOverride = SeedFromEnvironment();
     game.GameStartup(tail);

@@ -80,6 +80,7 @@ void Game::SignOn() {
     door.PressEnter();
     LeaveWithoutPlaying();
   }
+  door.CallerGameAlias = TrimRight(player.PlayerAlias);
   SeedRandom();
   MainMenu();
 }

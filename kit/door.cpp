@@ -310,6 +310,7 @@ void Door::OpenDoor(const std::string& args) {
         !local_switch_ && ChooseTransport(command_tail_, cs).kind != TransportKind::kSerial;
     cs.LocalMode = cs.BaudRate == "LOCAL" && !stream_caller_ ? 1 : 0;
     RefreshStatusLine();
+    if (Monitors != nullptr) Monitors->Listen(cs.NodeNumber);
     cs.CursorRow = static_cast<int16_t>(p_.console.screen().row());
     cs.CursorCol = static_cast<int16_t>(p_.console.screen().col());
     if (cs.LocalMode != 1) ReopenSerialPort();
@@ -398,6 +399,7 @@ void Door::ExitDoor(const std::string& exitMode) {
     }
     if (cs.LocalMode == 0 && p_.transport != nullptr) p_.transport->Close();
     p_.console.Paint();
+    ServeMonitors();  // the monitors see the goodbye before the node closes
   } catch (const RuntimeError& e) {
     KitErrorTrap(0, e.number());
   }

@@ -10,6 +10,7 @@
 
 #include "dropfiles/caller_state.h"
 #include "platform/console.h"
+#include "platform/monitor_server.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 
@@ -63,6 +64,15 @@ class Door : public Screen {
   // The transport the door opened (owned); null in local mode.
   std::unique_ptr<Transport> owned_transport;
 
+  // ---- the sysop's monitors (kit/monitors.cpp) ----
+  // Serves the local screen and takes the sysop's keys on the node's socket once start-up
+  // knows the node; null (the default) serves nothing. Owned by the program.
+  MonitorServer* Monitors = nullptr;
+  // What a node listing shows beside the caller record: the caller's alias in the game once
+  // signed on (set by the game), and the screen file ShowFile showed last.
+  std::string CallerGameAlias;
+  std::string LastScreenFile;
+
   // Private working state of the kit's routines goes below, grouped by routine.
 
   // ---- start-up and shutdown (kit/door.cpp) ----
@@ -95,6 +105,9 @@ class Door : public Screen {
   void WaitForInput(int32_t seconds);
   // WaitSeconds after the caller and the local screen have been brought up to date.
   void PauseSeconds(int16_t seconds);
+  // Sends the monitors what changed and queues their keys as local keys; returns the
+  // descriptor to wait on for them, -1 when there is none.
+  int ServeMonitors();
   int input_empty_wakeups_ = 0;   // poll() wake-ups in a row that brought nothing
   bool local_keyboard_gone_ = false;  // the terminal behind KeyFd() hung up
  public:

@@ -54,6 +54,7 @@ void Door::KeyCode(const std::string& key) {
 void Door::PauseSeconds(int16_t seconds) {
   if (p_.transport != nullptr) p_.transport->Flush();
   p_.console.Paint();
+  ServeMonitors();
   WaitSeconds(p_.clock, seconds);
 }
 
@@ -191,9 +192,10 @@ void Door::WaitForInput(int32_t seconds) {
   Transport* caller = cs_.LocalMode == 0 ? p_.transport : nullptr;
   if (p_.transport != nullptr) p_.transport->Flush();
   p_.console.Paint();
+  const int monitor_fd = ServeMonitors();
   if ((caller != nullptr && caller->CharWaiting()) || p_.console.KeyWaiting()) return;
 
-  pollfd fds[3];
+  pollfd fds[4];
   nfds_t n = 0;
   int caller_fd = caller != nullptr ? caller->WaitFd() : -1;
   if (caller_fd >= 0) fds[n++] = pollfd{caller_fd, POLLIN, 0};
@@ -202,6 +204,8 @@ void Door::WaitForInput(int32_t seconds) {
   int key_fd = local_keyboard_gone_ ? -1 : p_.console.KeyFd();
   nfds_t key_slot = n;
   if (key_fd >= 0) fds[n++] = pollfd{key_fd, POLLIN, 0};
+  nfds_t monitor_slot = n;
+  if (monitor_fd >= 0) fds[n++] = pollfd{monitor_fd, POLLIN, 0};
 
   if (n == 0) {
     // Nothing to wait on (scripted sessions, or a local run without a terminal): let the
@@ -211,6 +215,12 @@ void Door::WaitForInput(int32_t seconds) {
   }
   int ready = poll(fds, n, std::max<int32_t>(seconds, 0) * 1000);
   if (ready <= 0) return;  // timeout, or a signal (a window resize) woke us
+  if (monitor_fd >= 0 && fds[monitor_slot].revents != 0) {
+    // A monitor came, sent keys or can take more: served now, so the wake-up is not empty.
+    ServeMonitors();
+    input_empty_wakeups_ = 0;
+    return;
+  }
   if (key_fd >= 0 && (fds[key_slot].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     local_keyboard_gone_ = true;  // the sysop's terminal went away: stop watching it
   }

@@ -61,6 +61,7 @@ std::string Trimmed(const std::string& s) {
 
 void Door::ShowFile(const std::string& name, int16_t pauseAfter, int16_t clearFirst) {
   const std::string file = Trimmed(name);
+  LastScreenFile = file;
   std::optional<std::string> data;
   if (FileOpenable(p_.files, file) != 0) data = p_.files.Read(file);
   if (!data) {

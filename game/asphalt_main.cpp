@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "kit/usage.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/curses_console.h"
@@ -51,6 +52,10 @@ std::optional<uint32_t> SeedFromEnvironment() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::optional<std::string> info = ak::DoorInfoText(argc, argv)) {
+    std::fputs(info->c_str(), stdout);
+    return 0;
+  }
   const std::string tail = CommandTail(argc, argv);
   ak::SystemClock clock;
   ak::SystemRandom random;

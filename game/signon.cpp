@@ -4,6 +4,7 @@
 #include "game/game.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
+#include "platform/program_info.h"
 
 namespace ak {
 
@@ -14,7 +15,7 @@ std::string TodayString(Clock& clock) { return DateMMDDYYYY(clock.Now()); }
 void Game::GameStartup(const std::string& args) {
   CallerState& s = cs();
   s.ProgramName = "Asphalt Kings";
-  s.ProgramVersion = " v1.2";
+  s.ProgramVersion = " v" + std::string(kProgramVersion);
   door.BaseName = "asphalt";
   s.KeyboardTimeout = 240;
   door.OpenDoor(args);

@@ -8,6 +8,8 @@
 #include <exception>
 #include <iostream>
 
+#include "platform/program_info.h"
+
 namespace ak {
 namespace {
 
@@ -217,9 +219,19 @@ TerminalKeys::~TerminalKeys() {
 }
 
 int RunConsoleTool(
-    std::string_view name,
+    std::string_view name, std::string_view usage, int argc, const char* const* argv,
     const std::function<int(FieldInput&, std::ostream& out, std::ostream& err, const Files&)>&
         body) {
+  switch (FindInfoRequest(argc, argv)) {
+    case InfoRequest::kHelp:
+      std::cout << usage << std::flush;
+      return 0;
+    case InfoRequest::kVersion:
+      std::cout << VersionText(name) << std::flush;
+      return 0;
+    case InfoRequest::kNone:
+      break;
+  }
   try {
     TerminalKeys keys(STDIN_FILENO, STDOUT_FILENO);
     FieldInput input(std::cin, std::cout, keys.mode());

@@ -82,12 +82,14 @@ class TerminalKeys {
   bool active_ = false;
 };
 
-// The whole of a console tool's main(): its body gets the field input on standard input, the
-// screen on standard output, errors on standard error and the current directory's files; the
-// keyboard is set up first and the terminal and colours are put back however it ends. Returns
-// the body's exit status, or 1 after reporting an unexpected failure as "<name>: <reason>".
+// The whole of a console tool's main(): with --help (-h) or --version (-V) among the
+// arguments it prints `usage` or the version and returns 0, touching nothing else. Otherwise
+// its body gets the field input on standard input, the screen on standard output, errors on
+// standard error and the current directory's files; the keyboard is set up first and the
+// terminal and colours are put back however it ends. Returns the body's exit status, or 1
+// after reporting an unexpected failure as "<name>: <reason>".
 int RunConsoleTool(
-    std::string_view name,
+    std::string_view name, std::string_view usage, int argc, const char* const* argv,
     const std::function<int(FieldInput&, std::ostream& out, std::ostream& err, const Files&)>&
         body);
 

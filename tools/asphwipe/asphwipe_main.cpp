@@ -4,10 +4,22 @@
 #include "platform/line_input.h"
 #include "tools/asphwipe/reset_tool.h"
 
-int main() {
-  return ak::RunConsoleTool("asphwipe", [](ak::FieldInput& input, std::ostream& out,
-                                           std::ostream& err, const ak::Files& files) {
-    ak::SystemClock clock;
-    return ak::ResetTool(input, out, err, files, clock);
-  });
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: asphwipe [--help | --version]\n"
+    "Starts a new game of Asphalt Kings in the current directory (the game\n"
+    "directory): after asking, deletes the players (player.dat), the top ten\n"
+    "(asphalt.bul, asphalt.blt, asphaltg.blt) and the wall (wall.dat). The last\n"
+    "winner, asphalt.cfg, the screens and the tables stay. See asphwipe(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return ak::RunConsoleTool("asphwipe", kUsage, argc, argv,
+                            [](ak::FieldInput& input, std::ostream& out, std::ostream& err,
+                               const ak::Files& files) {
+                              ak::SystemClock clock;
+                              return ak::ResetTool(input, out, err, files, clock);
+                            });
 }

@@ -31,7 +31,7 @@ bool Executable(const std::string& path) {
 
 TEST(Install, ProgramsAndDataGoUnderDestdirAndPrefixAndMakeAGameDirectory) {
   const fs::path bin = fs::path(testing::ProgramBesideTest("asphalt")).parent_path();
-  for (const char* p : {"asphalt", "asphset", "asphwipe"}) {
+  for (const char* p : {"asphalt", "asphset", "asphwipe", "asphsim"}) {
     ASSERT_TRUE(Executable((bin / p).string())) << p << " is missing: build every program first";
   }
   testing::TempDir tmp;
@@ -43,9 +43,11 @@ TEST(Install, ProgramsAndDataGoUnderDestdirAndPrefixAndMakeAGameDirectory) {
   ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
 
   const std::string prefix = tmp / "stage/opt/asphalt";
-  for (const char* p : {"asphalt", "asphset", "asphwipe", "asphalt-newgame"}) {
+  for (const char* p : {"asphalt", "asphset", "asphwipe", "asphsim", "asphalt-newgame"}) {
     EXPECT_TRUE(Executable(prefix + "/bin/" + p)) << p;
   }
+  EXPECT_EQ(tmp.Read("stage/opt/asphalt/share/man/man1/asphsim.1"),
+            ReadFile(testing::SourceDir() + "/tools/asphsim/asphsim.1"));
   const std::string data = testing::SourceDir() + "/data";
   for (const auto& e : fs::directory_iterator(data)) {
     const std::string name = e.path().filename().string();

@@ -1,7 +1,8 @@
 // Whole calls on several nodes at once against one game directory: every node plays call
-// after call, half of them on a pty with DOOR.SYS and /STDIO (as Synchronet and ENiGMA start a
-// door), half on a socket the door inherits through DOOR32.SYS (as Mystic and Talisman do),
-// and the caller hangs up at random moments. Afterwards every file of the game must read back
+// after call, each on one of the lines BBS programs use (a pty with DOOR.SYS and /STDIO as
+// Synchronet and ENiGMA start a door, a socket the door inherits through DOOR32.SYS as Mystic
+// and Talisman do, raw telnet on the standard streams as socat gives it), and the caller
+// hangs up at random moments. Afterwards every file of the game must read back
 // whole, each player must be there once with exactly the payments of the calls that were
 // saved, every drop file must have been written back, and no door may be left running.
 //
@@ -80,57 +81,69 @@ class Soak {
     const std::string dropDir = game_ + "/../node" + std::to_string(node);
     std::filesystem::create_directories(dropDir);
     for (int call = 1; call <= calls; ++call) {
-      const bool onPty = rng() % 2 == 0;
+      // The three ways a BBS hands the door its caller.
+      enum Line { kPty, kInheritedSocket, kSocketOnStdio };
+      const Line line = static_cast<Line>(rng() % 3);
+      static const char* kLineName[] = {"pty", "inherited socket", "socket on stdio"};
       testing::CallScript script;
       script.alias = log.alias;
       static const char* kMenu[] = {"p", "c", "y", "p"};
       for (int k = static_cast<int>(rng() % 4); k > 0; --k) script.menuKeys.push_back(kMenu[rng() % 4]);
-      if (rng() % 2 == 0) script.hangUpAfter = 1 + static_cast<int>(rng() % 16);
-      std::string where = "call " + std::to_string(call) + (onPty ? " (pty" : " (socket") +
+      if (rng() % 2 == 0) script.hangUpAfter = 1 + static_cast<int>(rng() % 10);
+      std::string where = "call " + std::to_string(call) + " (" + kLineName[line] +
                           ", hang-up after " + std::to_string(script.hangUpAfter) + ")";
 
-      testing::DoorCall door;
+      testing::DoorLaunch launch{.cwd = game_};
       std::string drop;
-      int socketEnd = -1;
-      if (onPty) {
+      int inherited[2] = {-1, -1};
+      if (line == kPty) {
+        // Synchronet: DOOR.SYS with bare LF, the door on a new pty.
         std::vector<std::string> lines = doorSys_;
         lines[3] = std::to_string(node);
         lines[9] = log.name;
         lines[25] = std::to_string(node);
         drop = dropDir + "/DOOR.SYS";
         WriteFile(drop, Lines(lines, "\n"));
-        door = testing::StartDoor({.argv = {bin_, drop, "/STDIO"}, .cwd = game_});
+        launch.argv = {bin_, drop, "/STDIO"};
       } else {
-        int sv[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
-          log.failures.push_back(where + ": socketpair");
-          return;
-        }
         std::vector<std::string> lines = door32_;
-        lines[0] = "2";
-        lines[1] = std::to_string(sv[1]);
         lines[4] = std::to_string(node);
         lines[5] = log.name;
         lines[10] = std::to_string(node);
         drop = dropDir + "/door32.sys";
+        if (line == kInheritedSocket) {
+          // Mystic, Talisman: the caller's telnet socket named on line 2.
+          if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inherited) != 0) {
+            log.failures.push_back(where + ": socketpair");
+            return;
+          }
+          lines[0] = "2";
+          lines[1] = std::to_string(inherited[1]);
+          launch.argv = {bin_, drop};
+          launch.streams = DoorLaunch::Streams::kNull;
+          launch.inherit = {inherited[1]};
+        } else {
+          // socat EXEC: raw telnet on the standard streams.
+          launch.argv = {bin_, drop, "/TELNET"};
+          launch.streams = DoorLaunch::Streams::kSocket;
+        }
         WriteFile(drop, Lines(lines, "\r\n"));
-        door = testing::StartDoor({.argv = {bin_, drop},
-                                   .cwd = game_,
-                                   .streams = DoorLaunch::Streams::kNull,
-                                   .inherit = {sv[1]}});
-        close(sv[1]);
-        socketEnd = sv[0];
       }
       struct stat before {};
       stat(drop.c_str(), &before);
+      testing::DoorCall door = testing::StartDoor(launch);
+      int callerFd = door.caller_fd;
+      if (line == kInheritedSocket) {
+        close(inherited[1]);
+        callerFd = inherited[0];
+      }
 
       testing::CallOutcome out;
       {
-        testing::ScriptedCaller caller(onPty ? door.caller_fd : socketEnd, !onPty);
+        testing::ScriptedCaller caller(callerFd, line != kPty);
         out = testing::PlayCall(caller, script);
         if (!out.hungUp) caller.ReadToEnd(10000);
       }  // the line is closed here in any case
-      if (!onPty && door.caller_fd >= 0) close(door.caller_fd);
       int code = testing::WaitForDoor(door.pid, 15000);
 
       if (code != 0) log.failures.push_back(where + ": the door ended with " + std::to_string(code));

@@ -961,5 +961,66 @@ TEST_F(DropTest, WriteIntoAMissingDirectoryIsReportedAndWritesNothing) {
   EXPECT_FALSE(dir.Exists("GONE"));
 }
 
+// ---- boundaries ----
+
+struct PortLineCase {
+  const char* fixture;
+  int line;           // the line that names the port
+  const char* com15;  // that line naming COM15 in the format's own way
+  const char* com16;
+  void (*read)(Screen&);
+};
+
+TEST_F(DropTest, Com15IsTheLastSerialPortAndCom16IsLocal) {
+  const PortLineCase cases[] = {
+      {"DOOR.SYS", 1, "COM15:", "COM16:", ReadDoorSys},
+      {"CALLINFO.BBS", 29, "COM15", "COM16", ReadCallInfo},
+      {"DORINFO1.DEF", 4, "COM15", "COM16", ReadDorinfo},
+  };
+  for (const PortLineCase& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    cs = CallerState{};
+    UseDropFile(c.fixture, PatchLines(ReadFixture(c.fixture), {{c.line, c.com15}}));
+    c.read(s);
+    EXPECT_EQ(cs.ComPort, 15);
+    EXPECT_EQ(cs.LocalMode, 0);
+    EXPECT_NE(cs.BaudRate, "LOCAL");
+
+    cs = CallerState{};
+    UseDropFile(c.fixture, PatchLines(ReadFixture(c.fixture), {{c.line, c.com16}}));
+    c.read(s);
+    EXPECT_EQ(cs.ComPort, 0);
+    EXPECT_EQ(cs.LocalMode, 1);
+    EXPECT_EQ(cs.BaudRate, "LOCAL");
+  }
+}
+
+TEST_F(DropTest, TheLastWholeRecordOfTheUsersFileIsReadAndWrittenBack) {
+  // The fixture's users file holds 45 records of 400 bytes: record 45 ends at the end of the
+  // file (record 46, one past it, is refused: see UserRecordOutsideTheUsersFileIsReported).
+  PlacePcboard();
+  ASSERT_EQ(dir.Read("MAIN/USERS").size(), 45u * 400u);
+  std::string sys = ReadFixture("pcboard/PCBOARD.SYS");
+  sys.replace(23, 2, Le16(45));
+  UseDropFile("PCBOARD.SYS", sys);
+  StartDoor();
+  ReadPcboardSys(s);
+  EXPECT_FALSE(dir.Exists("PLIGHT.ERR"));
+  PlayFor(7);
+  WritePcboardSys(s);
+  const std::string users = ReadFixture("pcboard/USERS");
+  EXPECT_EQ(dir.Read("MAIN/USERS"),
+            PatchBytes(users, {{44 * 400 + 107, std::string(1, static_cast<char>(
+                                                         users[44 * 400 + 107] + 10))}}));
+}
+
+TEST_F(DropTest, SfDoorsWrittenBackForALocalCallerSaysZeroOnTheSpeedLine) {
+  UseDropFile("SFDOORS.DAT", PatchLines(ReadFixture("SFDOORS.DAT"), {{5, "0"}}));
+  ReadSfDoors(s);
+  ASSERT_EQ(cs.BaudRate, "LOCAL");
+  WriteSfDoors(s);
+  EXPECT_EQ(Lines(dir.Read("SFDOORS.DAT"))[4], "0");
+}
+
 }  // namespace
 }  // namespace ak

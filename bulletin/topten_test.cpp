@@ -151,7 +151,7 @@ TEST_F(ScoreFileTest, MissingOrDamagedFileIsMadeAfresh) {
   const std::string fresh =
       "asphalt.BLT\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n"
       "0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n";
-  for (const char* before : {"", "12345"}) {
+  for (const char* before : {"", "12345", "123456789"}) {
     if (*before) dir.Write("asphalt.BUL", before);
     TopTenTable t = ReadTopTen(files, " asphalt ");
     EXPECT_EQ(dir.Read("asphalt.BUL"), fresh);
@@ -162,6 +162,18 @@ TEST_F(ScoreFileTest, MissingOrDamagedFileIsMadeAfresh) {
       EXPECT_EQ(t.Name[i], "NO NAME");
     }
   }
+}
+
+TEST_F(ScoreFileTest, TenBytesAreNotDamagedAndAreKept) {
+  // Ten bytes cannot hold eleven lines: the file is reported short, not made afresh.
+  dir.Write("asphalt.BUL", "asphalt.\r\n");
+  try {
+    ReadTopTen(files, "asphalt");
+    FAIL() << "a ten-byte score file was read";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), kErrInputPastEnd);
+  }
+  EXPECT_EQ(dir.Read("asphalt.BUL"), "asphalt.\r\n");
 }
 
 TEST_F(ScoreFileTest, LinesAreReadAsScoreCommaName) {
@@ -252,12 +264,23 @@ TEST_F(OfferTest, AskFirstAndTheAnswers) {
 }
 
 TEST_F(OfferTest, DamagedScoreFileIsDeletedAndReported) {
-  h.dir.Write("asphalt.BUL", "12345");
+  for (const char* damaged : {"12345", "123456789"}) {
+    SCOPED_TRACE(damaged);
+    h.ClearSent();
+    h.dir.Write("asphalt.BUL", damaged);
+    h.transport.Feed("y\r");
+    ASSERT_EQ(Run([&] { OfferTopTen(h.door, "Y"); }), -1);
+    EXPECT_FALSE(h.dir.Exists("asphalt.BUL"));
+    EXPECT_NE(h.Sent().find("Sorry, couldn't find the Top Ten List!\x1b[0m\x07"),
+              std::string::npos);
+  }
+  // Ten bytes are not damaged: the file stays (its bulletin path names no bulletin).
+  h.ClearSent();
+  h.dir.Write("asphalt.BUL", "asphalt.\r\n");
   h.transport.Feed("y\r");
-  ASSERT_EQ(Run([&] { OfferTopTen(h.door, "Y"); }), -1);
-  EXPECT_FALSE(h.dir.Exists("asphalt.BUL"));
-  EXPECT_NE(h.Sent().find("Sorry, couldn't find the Top Ten List!\x1b[0m\x07"),
-            std::string::npos);
+  Run([&] { OfferTopTen(h.door, "Y"); });
+  EXPECT_EQ(h.dir.Read("asphalt.BUL"), "asphalt.\r\n");
+  EXPECT_EQ(h.Sent().find("Sorry, couldn't find the Top Ten List!"), std::string::npos);
 }
 
 TEST_F(OfferTest, FileErrorsEndTheProgramAtTheModulesLocation) {

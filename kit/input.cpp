@@ -54,8 +54,19 @@ void Door::KeyCode(const std::string& key) {
 void Door::PauseSeconds(int16_t seconds) {
   if (p_.transport != nullptr) p_.transport->Flush();
   p_.console.Paint();
-  ServeMonitors();
-  WaitSeconds(p_.clock, seconds);
+  const int monitor_fd = ServeMonitors();
+  if (monitor_fd < 0) {
+    WaitSeconds(p_.clock, seconds);
+    return;
+  }
+  // The monitors are served through the pause, so that a node listing never waits for it;
+  // their keys wait for the next prompt.
+  const double end = p_.clock.Monotonic() + seconds;
+  for (double left = seconds; left > 0; left = end - p_.clock.Monotonic()) {
+    pollfd p{monitor_fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) break;  // the time is up
+    ServeMonitors();
+  }
 }
 
 void Door::CheckTimeLimits(int32_t lastKeySecond) {

@@ -225,6 +225,7 @@ CallOutcome PlayCall(ScriptedCaller& caller, const CallScript& script) {
       case kPayCops: keys = "10" + caller.Enter(); break;
       case kMenu:
         out.reachedMenu = true;
+        if (script.stopAtMenu) return out;
         keys = menuVisits < script.menuKeys.size() ? script.menuKeys[menuVisits] : "q";
         ++menuVisits;
         break;

@@ -79,6 +79,8 @@ struct CallScript {
   std::string alias = "Razor";
   std::vector<std::string> menuKeys = {};
   int hangUpAfter = 0;
+  // Stops at the first main menu without answering it (the call goes on).
+  bool stopAtMenu = false;
 };
 struct CallOutcome {
   bool signedUp = false;     // the door asked to sign up, and the caller did

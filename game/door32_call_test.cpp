@@ -2,148 +2,72 @@
 // socket, the asphalt program started with the path of a DOOR32.SYS that names the socket it
 // inherits, and the rest of the configuration from asphalt.cfg in the game directory. The
 // caller answers the ANSI request, signs up and quits; the door writes the drop file back.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dropfiles/records.h"
+#include "game/player.h"
 #include "testing/child_process.h"
+#include "testing/telnet_call.h"
 #include "testing/temp_dir.h"
 
 namespace ak {
 namespace {
 
 using namespace std::string_literals;
-using Steady = std::chrono::steady_clock;
 
-// The telnet client's end of the connection: waits for texts, types keys.
-class TelnetClient {
- public:
-  explicit TelnetClient(int fd) : fd_(fd) {}
-  // Waits until `text` has arrived after what earlier waits used up; false after 15 seconds.
-  bool WaitFor(const std::string& text) {
-    auto end = Steady::now() + std::chrono::seconds(15);
-    for (;;) {
-      size_t at = received_.find(text, mark_);
-      if (at != std::string::npos) {
-        mark_ = at + text.size();
-        return true;
-      }
-      if (!ReadSome(end)) return false;
+// The game directory made from data/, a caller connected on the loopback address, and the
+// asphalt program started with the path of a DOOR32.SYS naming the BBS's end.
+class Door32Call : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = testing::ProgramBesideTest("asphalt");
+    struct stat st {};
+    ASSERT_EQ(stat(program.c_str(), &st), 0) << program << " is missing: build asphalt_program";
+    signal(SIGPIPE, SIG_IGN);
+    for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
+      std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
     }
+    // Line 1 is not used when the drop file is named on the command line.
+    dir.Write("asphalt.cfg",
+              "/nowhere/DOOR.SYS\r\nThe Asphalt Jungle\r\nSam\r\nSysop\r\n20\r\n3\r\n3\r\n3\r\n3\r\n");
+    connection = testing::ConnectOnLoopback();
+    ASSERT_GE(connection.node, 0);
+    door32 = "2\r\n" + std::to_string(connection.node) +
+             "\r\n38400\r\nTest BBS 1.0\r\n7\r\nJohn Doe\r\nJD\r\n30\r\n45\r\n1\r\n3\r\n";
+    dropPath = dir.Write("node3/door32.sys", door32);
   }
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  void TearDown() override {
+    if (connection.caller >= 0) close(connection.caller);
+    if (connection.node >= 0) close(connection.node);
   }
-  // Reads until the door closes the connection (true) or 15 seconds passed.
-  bool ReadToEnd() {
-    auto end = Steady::now() + std::chrono::seconds(15);
-    while (ReadSome(end)) {
-    }
-    return closed_;
+  void Start() {
+    pid = testing::StartInDirectory(program, dir.path(), {dropPath});
+    ASSERT_GT(pid, 0);
+    close(connection.node);  // the door's now
+    connection.node = -1;
   }
-  const std::string& received() const { return received_; }
 
- private:
-  bool ReadSome(Steady::time_point end) {
-    int left = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - Steady::now()).count());
-    if (left <= 0 || closed_) return false;
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, left) <= 0) return false;
-    char buf[4096];
-    ssize_t n = read(fd_, buf, sizeof buf);
-    if (n <= 0) {
-      closed_ = true;
-      return false;
-    }
-    received_.append(buf, static_cast<size_t>(n));
-    return true;
-  }
-  int fd_;
-  std::string received_;
-  size_t mark_ = 0;
-  bool closed_ = false;
+  std::string program;
+  testing::TempDir dir;
+  testing::LoopbackConnection connection;
+  std::string door32, dropPath;
+  pid_t pid = -1;
 };
 
-int WaitForChild(pid_t pid) {
-  auto end = Steady::now() + std::chrono::seconds(15);
-  int status = 0;
-  while (Steady::now() < end) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
-TEST(Door32Call, TelnetCallerOnTheInheritedSocketSignsUpAndQuits) {
-  const std::string program = testing::ProgramBesideTest("asphalt");
-  struct stat st {};
-  ASSERT_EQ(stat(program.c_str(), &st), 0) << program << " is missing: build asphalt_program";
-  signal(SIGPIPE, SIG_IGN);
-
-  testing::TempDir dir;
-  for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
-    std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
-  }
-  // Line 1 is not used when the drop file is named on the command line.
-  dir.Write("asphalt.cfg",
-            "/nowhere/DOOR.SYS\r\nThe Asphalt Jungle\r\nSam\r\nSysop\r\n20\r\n3\r\n3\r\n3\r\n3\r\n");
-
-  // The BBS's side: a listening socket on the loopback address, the caller connected to it.
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  int node = accept(listener, nullptr, nullptr);  // inheritable, as the BBS passes it
-  ASSERT_GE(node, 0);
-  close(listener);
-
-  const std::string door32 = "2\r\n" + std::to_string(node) +
-                             "\r\n38400\r\nTest BBS 1.0\r\n7\r\nJohn Doe\r\nJD\r\n30\r\n45\r\n1\r\n3\r\n";
-  const std::string dropPath = dir.Write("node3/door32.sys", door32);
+TEST_F(Door32Call, TelnetCallerOnTheInheritedSocketSignsUpAndQuits) {
   struct stat before {};
   ASSERT_EQ(stat(dropPath.c_str(), &before), 0);
+  Start();
 
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 0);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    execl(program.c_str(), "asphalt", dropPath.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ASSERT_GT(pid, 0);
-  close(node);
-
-  TelnetClient caller(client);
+  testing::TelnetClient caller(connection.caller);
   const std::string enter = "\r"s + '\0';  // a telnet client's Enter
   caller.Type("\xFF\xFB\x1F" "\xFF\xFD\x03");  // WILL NAWS, DO SUPPRESS-GO-AHEAD
   const std::vector<std::pair<std::string, std::string>> dialogue = {
@@ -162,8 +86,7 @@ TEST(Door32Call, TelnetCallerOnTheInheritedSocketSignsUpAndQuits) {
     caller.Type(keys);
   }
   EXPECT_TRUE(caller.ReadToEnd()) << "the door ends the call";
-  EXPECT_EQ(WaitForChild(pid), 0);
-  close(client);
+  EXPECT_EQ(testing::WaitForExit(pid), 0);
 
   EXPECT_NE(caller.received().find("Please wait while \x1b[0m\x1b[1;35;40mThe Asphalt Jungle"),
             std::string::npos)
@@ -183,6 +106,58 @@ TEST(Door32Call, TelnetCallerOnTheInheritedSocketSignsUpAndQuits) {
     EXPECT_EQ(lines[i], sent[i]) << "line " << i + 1;
   }
   EXPECT_TRUE(lines[8] == "45" || lines[8] == "44") << lines[8];  // a minute may turn over
+}
+
+// The caller's terminal sends its cursor and function keys as escape sequences: each is one
+// key, which the alias field and the menu do not take, never the letters it is spelled with
+// (the D of Left would open the protection shop). An Esc alone is the Esc key once half a
+// second has passed, and a sequence split over two packets is still one key.
+TEST_F(Door32Call, CursorAndFunctionKeysAreNeverTheirLetters) {
+  Start();
+  testing::TelnetClient caller(connection.caller);
+  const std::string enter = "\r"s + '\0';
+  const std::vector<std::pair<std::string, std::string>> toAlias = {
+      {"\x1b[6n", "\x1b[12;1R"}, {"to Continue", enter}, {"Would you like to play?", "y"}};
+  for (const auto& [text, keys] : toAlias) {
+    ASSERT_TRUE(caller.WaitFor(text)) << "waiting for " << text << "\n" << caller.received();
+    caller.Type(keys);
+  }
+  ASSERT_TRUE(caller.WaitFor("Which Alias would you like to use? \x1b[0m"));
+  caller.Type("R\x1b[D");       // Left
+  caller.Type("a\x1b");         // Esc, and nothing more for a while
+  EXPECT_EQ(caller.ReadFor(0.7), "\x1b[10;44f\x1b[1;34;40mR\x1b[0m\x1b[10;45f\x1b[1;34;40ma\x1b[0m");
+  caller.Type("[\x1b[");        // so "[" is typed; then Right in two packets
+  caller.ReadFor(0.2);
+  caller.Type("Cz\x1bOH\x1b[15~or" + enter);  // Home and F5 as PuTTY sends them
+  ASSERT_TRUE(caller.WaitFor("is the Alias you want to use?"));
+  std::string echo;
+  const std::string alias = "Ra[zor";
+  for (size_t i = 2; i < alias.size(); ++i) {
+    echo += "\x1b[10;" + std::to_string(44 + i) + "f\x1b[1;34;40m" + alias[i] + "\x1b[0m";
+  }
+  const std::string& got = caller.received();
+  const size_t confirm = got.find("Ra[zor", got.rfind("\x1b[0m\x1b[10;45f"));
+  ASSERT_NE(confirm, std::string::npos) << got;
+  EXPECT_EQ(got.substr(got.rfind("\x1b[10;46f"), echo.size() + 2), echo + "\r\n")
+      << "the echo of [, z, o, r and the line end, nothing else";
+  caller.Type("Y");
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(caller.WaitFor("to Continue"));
+    caller.Type(enter);
+  }
+  ASSERT_TRUE(caller.WaitFor("hoice:"));
+  caller.ReadFor(0.3);
+  // Left, Up, Home, End, F1, F5, F8, F10 and Alt-X at the menu.
+  caller.Type("\x1b[D\x1bOA\x1b[1~\x1b[4~\x1bOP\x1b[15~\x1b[19~\x1b[21~\x1bx");
+  EXPECT_EQ(caller.ReadFor(1.0), "") << "nothing happens";
+  caller.Type("q");
+  ASSERT_TRUE(caller.WaitFor("Would you like to see the Top Ten List?"));
+  caller.Type("n");
+  EXPECT_TRUE(caller.ReadToEnd());
+  EXPECT_EQ(testing::WaitForExit(pid), 0);
+  EXPECT_EQ(dir.Read("PLIGHT.ERR"), "");
+  EXPECT_EQ(DecodePlayerRecord(dir.Read("player.dat")).PlayerAlias, alias)
+      << "the alias as typed";
 }
 
 }  // namespace

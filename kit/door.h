@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/monitor_server.h"
 #include "platform/platform.h"
+#include "platform/terminal_keys.h"
 #include "screen/screen.h"
 
 namespace ak {
@@ -102,13 +103,22 @@ class Door : public Screen {
   int32_t SecondsSince(int32_t second);
   // Sends what is buffered, shows the local screen, then blocks until the caller or the
   // local keyboard has something or `seconds` have passed.
-  void WaitForInput(int32_t seconds);
+  void WaitForInput(double seconds);
+  // One pass's read from the caller, with the escape sequences of cursor and function keys
+  // put together: -1 when nothing came (or a sequence is still under way), a byte 0-255,
+  // or the PC key code of a key that is no character (0 for one without a code). Sets
+  // `readSomething` when a byte was taken from the line.
+  int ReadCallerKey(Transport& caller, bool& readSomething);
+  // Seconds until a sequence under way counts as ended (a lone Esc); 0 when none is.
+  double SequenceWaitLeft();
   // WaitSeconds after the caller and the local screen have been brought up to date.
   void PauseSeconds(int16_t seconds);
   // Sends the monitors what changed and queues their keys as local keys; returns the
   // descriptor to wait on for them, -1 when there is none.
   int ServeMonitors();
   int input_empty_wakeups_ = 0;   // poll() wake-ups in a row that brought nothing
+  KeySequenceReader caller_keys_;     // the caller's cursor and function keys
+  double caller_sequence_since_ = 0;  // when the sequence under way began (monotonic)
   bool local_keyboard_gone_ = false;  // the terminal behind KeyFd() hung up
  public:
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ constexpr int32_t kSecondsPerDay = 86400;
 constexpr int kStatusEvery = 30;         // seconds between status-line refreshes
 constexpr size_t kMaxWrappedLines = 20;  // lines word wrap can move off the screen line
 constexpr int kEchoRightEdge = 80;
+// A terminal sends a key's whole escape sequence at once; an Esc with nothing after it for
+// this long was the Esc key itself, and what comes later is typed anew. Long enough for a
+// sequence split over a slow line or two network packets.
+constexpr double kKeySequenceWait = 0.5;
 
 bool InIdleResetWindow(int32_t idle) {
   return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
@@ -199,7 +204,29 @@ bool Door::ServeSysopKey(int key) {
   return false;
 }
 
-void Door::WaitForInput(int32_t seconds) {
+int Door::ReadCallerKey(Transport& caller, bool& readSomething) {
+  int c = caller.ReadChar();
+  if (c < 0) {
+    if (caller_keys_.Pending() && SequenceWaitLeft() <= 0) return caller_keys_.Expire();
+    return -1;
+  }
+  readSomething = true;
+  if (cs_.UseFossil == 1 && c == '*') return -1;
+  int key = caller_keys_.Feed(static_cast<unsigned char>(c));
+  if (key == KeySequenceReader::kMore) {
+    // Every Esc begins a sequence (or, after another Esc, one with Alt) and its wait.
+    if (c == 0x1B) caller_sequence_since_ = p_.clock.Monotonic();
+    return -1;
+  }
+  return key;
+}
+
+double Door::SequenceWaitLeft() {
+  if (!caller_keys_.Pending()) return 0;
+  return std::max(0.0, caller_sequence_since_ + kKeySequenceWait - p_.clock.Monotonic());
+}
+
+void Door::WaitForInput(double seconds) {
   Transport* caller = cs_.LocalMode == 0 ? p_.transport : nullptr;
   if (p_.transport != nullptr) p_.transport->Flush();
   p_.console.Paint();
@@ -221,10 +248,10 @@ void Door::WaitForInput(int32_t seconds) {
   if (n == 0) {
     // Nothing to wait on (scripted sessions, or a local run without a terminal): let the
     // clock move, a second at most, so that scripted keys due later come in on time.
-    p_.clock.Sleep(std::min<int32_t>(seconds, 1));
+    p_.clock.Sleep(std::min(seconds, 1.0));
     return;
   }
-  int ready = poll(fds, n, std::max<int32_t>(seconds, 0) * 1000);
+  int ready = poll(fds, n, static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000)));
   if (ready <= 0) return;  // timeout, or a signal (a window resize) woke us
   if (monitor_fd >= 0 && fds[monitor_slot].revents != 0) {
     // A monitor came, sent keys or can take more: served now, so the wake-up is not empty.
@@ -363,14 +390,19 @@ void Door::InputField(int16_t maxLength, int32_t timeLimit, int16_t echoFg, int1
     bool readSomething = false;
     int remote = 0;
     if (caller != nullptr) {
-      int c = caller->ReadChar();
-      if (c >= 0) readSomething = true;
-      remote = c < 0 ? 0 : c;
-      if (cs_.UseFossil == 1 && remote == '*') remote = 0;
-      // Most terminals send DEL for their Backspace key; taken as a character it would land,
-      // invisible, in aliases and wall lines.
-      if (remote == 127) remote = 8;
-      KeyCode(std::string(1, static_cast<char>(remote)));
+      int c = ReadCallerKey(*caller, readSomething);
+      if (c > 255) {
+        // A cursor or function key of the caller's terminal: a key press, which no field
+        // takes (and never a sysop key).
+        cs_.LastKeySecond = p_.clock.SecondsOfDay();
+        KeyCode(KeyString(c));
+      } else {
+        remote = c < 0 ? 0 : c;
+        // Most terminals send DEL for their Backspace key; taken as a character it would
+        // land, invisible, in aliases and wall lines.
+        if (remote == 127) remote = 8;
+        KeyCode(std::string(1, static_cast<char>(remote)));
+      }
     }
     int key = p_.console.ReadKey();
     if (key >= 0) readSomething = true;
@@ -426,7 +458,9 @@ void Door::InputField(int16_t maxLength, int32_t timeLimit, int16_t echoFg, int1
         next = 0;
       }
     }
-    if (next > 0) WaitForInput(next);
+    double wait = next;
+    if (caller_keys_.Pending()) wait = std::min(wait, SequenceWaitLeft());
+    if (wait > 0) WaitForInput(wait);
   }
 }
 

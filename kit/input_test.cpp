@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dropfiles/dropfiles.h"
 #include "kit/door.h"
@@ -118,13 +120,73 @@ INSTANTIATE_TEST_SUITE_P(
                       CharCase{"Above127Ignored", "a\xe9\xffz\r", 0, "az"},
                       CharCase{"LineFeedIgnored", "a\nb\r\n", 0, "ab"},
                       CharCase{"ZeroByteIgnored", std::string("a\0b\r", 4), 0, "ab"},
-                      CharCase{"OtherControlsIgnored", "a\x01\x1b[b\r", 0, "a[b"},
+                      CharCase{"OtherControlsIgnored", "a\x01\x1c" "b\r", 0, "ab"},
+                      CharCase{"CursorKeysTypeNothing", "Ra\x1b[D\x1bOAzor\x1b[1~\x1b[15~\r", 0,
+                               "Razor"},
+                      CharCase{"LinuxConsoleAndAltKeysTypeNothing", "a\x1b[[A\x1b" "db\r", 0, "ab"},
+                      CharCase{"LateCursorReportTypesNothing", "a\x1b[12;1Rb\r", 0, "ab"},
+                      CharCase{"CutOffSequenceKeepsTheEnter", "ab\x1b[1\r", 0, "ab"},
                       CharCase{"StarDroppedWithFossil", "*a*\r", 1, "a"},
                       CharCase{"StarKeptWithoutFossil", "*a*\r", 0, "*a*"},
                       CharCase{"Backspace", "ab\bc\r", 0, "ac"},
                       CharCase{"BackspaceOnEmpty", "\b\bx\r", 0, "x"},
                       CharCase{"ColourCodesKeptLiterally", "~hi~ `x`\r", 0, "~hi~ `x`"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An Esc that nothing follows for half a second is the Esc key (which no field takes), and
+// what comes after it is typed; the rest of a sequence split over the line still joins it.
+TEST_F(InputTest, LoneEscEndsAfterHalfASecond) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, std::string>> arrivals;
+    std::string result;
+  };
+  const std::vector<Case> cases = {
+      {"Left split over two packets", {{0, "a\x1b"}, {0.45, "[Db\r"}}, "ab"},
+      {"Esc, then typing", {{0, "a\x1b"}, {0.55, "[Db\r"}}, "a[Db"},
+      {"a sequence cut short is dropped", {{0, "a\x1b[1"}, {0.55, "5~b\r"}}, "a5~b"},
+      {"each Esc has its own wait", {{0, "a\x1b"}, {0.3, "\x1b["}, {0.7, "Cb\r"}}, "ab"},
+      {"Esc, typing, then a key", {{0, "a\x1b"}, {0.6, "[\x1b["}, {1.0, "Cb\r"}}, "a[b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TimedSession t;
+    t.RemoteCaller();
+    for (const auto& [at, bytes] : c.arrivals) t.transport.FeedAt(at, bytes);
+    t.door.InputField(10, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+    EXPECT_EQ(t.cs().InputResult, c.result);
+  }
+}
+
+TEST_F(InputTest, CallerKeysAreNeverSysopKeys) {
+  // Up, Down, Left, Right, Home, F3, F4, F5, F7, F8, F9, F10 and Alt-X as terminals send them.
+  s.cs().DropFileType = 1;
+  s.transport.Feed(
+      "\x1b[A\x1b[B\x1b[D\x1b[C\x1b[H\x1bOR\x1bOS\x1b[15~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1bx"
+      "ok\x1b\r");
+  ReadLine(10, 0);
+  EXPECT_EQ(s.cs().InputResult, "ok");
+  EXPECT_EQ(s.cs().SysopTimeAdjust, 0);
+  EXPECT_EQ(s.cs().SecurityLevel, 0);
+  EXPECT_EQ(s.cs().PrinterOn, 0);
+  EXPECT_EQ(s.cs().PageBell, 0);
+  EXPECT_EQ(s.cs().CallerAlarm, 0);
+  EXPECT_EQ(s.cs().HelpLineShown, 0);
+  EXPECT_EQ(s.cs().SysopFlag, "");
+  EXPECT_EQ(s.cs().LocalDisplay, -1);
+  EXPECT_EQ(s.console.shells, 0);
+  EXPECT_EQ(s.Sent(), At(5, 1, kCyan, "") + At(5, 1, kGreen, "o") + At(5, 2, kGreen, "k") + "\r\n")
+      << "nothing but the echo of the two letters";
+}
+
+TEST_F(InputTest, CallerCursorKeyIsAKeyPressForTheTimeout) {
+  s.cs().KeyboardTimeout = 240;
+  s.transport.FeedAt(200, "\x1b[A");
+  s.transport.FeedAt(400, "\r");
+  ReadLine(10, 0);
+  EXPECT_EQ(s.cs().InputResult, "");
+  EXPECT_EQ(s.cs().LastKey, 13);
+}
 
 TEST_F(InputTest, BackspaceErasesOnBothScreens) {
   s.transport.Feed("ab\b");

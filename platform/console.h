@@ -89,6 +89,8 @@ enum KeyCodes : int {
   kKeyHome = 0x4700, kKeyF1 = 0x3B00, kKeyF2 = 0x3C00, kKeyF3 = 0x3D00, kKeyF4 = 0x3E00,
   kKeyF5 = 0x3F00, kKeyF6 = 0x4000, kKeyF7 = 0x4100, kKeyF8 = 0x4200, kKeyF9 = 0x4300,
   kKeyF10 = 0x4400, kKeyAltX = 0x2D00, kKeyAltN = 0x3100, kKeyEsc = 0x001B,
+  kKeyEnd = 0x4F00, kKeyPageUp = 0x4900, kKeyPageDown = 0x5100, kKeyInsert = 0x5200,
+  kKeyDelete = 0x5300,
 };
 
 class Console {

@@ -101,40 +101,6 @@ char Cp437ToAscii(unsigned char c) {
   return '?';
 }
 
-int PcKeyFromEscapeSequence(const std::string& seq) {
-  if (seq.size() == 1) {
-    switch (seq[0]) {
-      case 'A': return kKeyUp;
-      case 'B': return kKeyDown;
-      case 'C': return kKeyRight;
-      case 'D': return kKeyLeft;
-      case 'H': return kKeyHome;
-      case 'P': return kKeyF1;
-      case 'Q': return kKeyF2;
-      case 'R': return kKeyF3;
-      case 'S': return kKeyF4;
-      default: return -1;
-    }
-  }
-  if (seq.size() < 2 || seq.back() != '~') return -1;
-  int n = std::atoi(seq.c_str());
-  switch (n) {
-    case 1:
-    case 7: return kKeyHome;
-    case 11: return kKeyF1;
-    case 12: return kKeyF2;
-    case 13: return kKeyF3;
-    case 14: return kKeyF4;
-    case 15: return kKeyF5;
-    case 17: return kKeyF6;
-    case 18: return kKeyF7;
-    case 19: return kKeyF8;
-    case 20: return kKeyF9;
-    case 21: return kKeyF10;
-    default: return -1;
-  }
-}
-
 int PcKeyFromCurses(int ch) {
   switch (ch) {
     case KEY_UP: return kKeyUp;
@@ -142,11 +108,11 @@ int PcKeyFromCurses(int ch) {
     case KEY_LEFT: return kKeyLeft;
     case KEY_RIGHT: return kKeyRight;
     case KEY_HOME: return kKeyHome;
-    case KEY_END: return 0x4F00;
-    case KEY_PPAGE: return 0x4900;
-    case KEY_NPAGE: return 0x5100;
-    case KEY_IC: return 0x5200;
-    case KEY_DC: return 0x5300;
+    case KEY_END: return kKeyEnd;
+    case KEY_PPAGE: return kKeyPageUp;
+    case KEY_NPAGE: return kKeyPageDown;
+    case KEY_IC: return kKeyInsert;
+    case KEY_DC: return kKeyDelete;
     case KEY_BACKSPACE:
     case 127: return 8;  // the terminal's Backspace key sends DEL
     case KEY_ENTER:

@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"  // Cp437ToUnicode, for the glyphs painted
+#include "platform/terminal_keys.h"  // PcKeyFromEscapeSequence, for keys curses does not know
 
 namespace ak {
 
@@ -50,7 +51,5 @@ char Cp437ToAscii(unsigned char c);
 // extended key; -1 for keys the door has no use for. Esc + x and Esc + n (the terminal's
 // Alt-X and Alt-N) are put together by the console itself.
 int PcKeyFromCurses(int ch);
-// The PC key code of what followed Esc and "[" or "O" (say "A" or "21~"); -1 when unknown.
-int PcKeyFromEscapeSequence(const std::string& seq);
 
 }  // namespace ak

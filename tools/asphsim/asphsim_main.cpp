@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/program_info.h"
 #include "tools/asphsim/report.h"
 #include "tools/asphsim/simulation.h"
 
@@ -22,10 +23,14 @@ int main(int argc, char** argv) {
     std::fputs(ak::sim::SimHelpText().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs(ak::VersionText("asphsim").c_str(), stdout);
+    return 0;
+  }
   const bool terminal = isatty(STDERR_FILENO) == 1;
   try {
     ak::sim::SimResult result = ak::sim::RunSimulation(options, [&](long done, long total) {
-      if (terminal) std::fprintf(stderr, "\rasphsim: %ld of %ld calls played", done, total);
+      if (terminal) std::fprintf(stderr, "\rasphsim: %ld of %ld player-days played", done, total);
     });
     if (terminal) std::fputs("\r\x1b[K", stderr);
     std::fputs(ak::sim::FormatReport(result).c_str(), stdout);

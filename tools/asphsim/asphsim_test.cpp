@@ -185,6 +185,10 @@ TEST_F(AsphsimProgram, HelpAndMistakes) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 
+  ChildResult version = Run({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, "asphsim (Asphalt Kings) 1.2\n");
+
   ChildResult bad = Run({"--players", "many"});
   EXPECT_EQ(bad.exit_status, 2);
   EXPECT_EQ(bad.err, "asphsim: --players: many is not a whole number from 1 to 99999\n"

@@ -79,8 +79,8 @@ const char* Colour(StrategyKind k) {
 std::string FormatReport(const SimResult& r) {
   const SimOptions& o = r.options;
   std::string out;
-  out += Format("asphsim %s: %d players per strategy, %d game days, seed %u\n", kAsphsimVersion,
-                o.players, o.days, o.seed);
+  out += Format("asphsim (Asphalt Kings) %s: %d players per strategy, %d game days, seed %u\n",
+                std::string(kProgramVersion).c_str(), o.players, o.days, o.seed);
   out += Format("Daily limits: %d fights, %d robberies, %d Boss visits, %d blackjack hands, "
                 "%d talks with Vinny\n",
                 r.limits.FightsPerDay, r.limits.RobberiesPerDay, r.limits.BossVisitsPerDay,
@@ -90,7 +90,8 @@ std::string FormatReport(const SimResult& r) {
     std::vector<const PlayerRun*> ps = Of(r, k);
     out += Format("\nStrategy %s\n", StrategyName(k));
     std::vector<int> wins;
-    long deaths = 0, playedDays = 0, unread = 0, cut = 0;
+    long deaths = 0, playedDays = 0, unread = 0, cut = 0, errors = 0;
+    std::string firstError;
     for (const PlayerRun* p : ps) {
       if (p->wonOnDay != 0) wins.push_back(p->wonOnDay);
       for (const DaySample& d : p->days) {
@@ -99,6 +100,8 @@ std::string FormatReport(const SimResult& r) {
       playedDays += p->calls;
       unread += p->unreadPrompts;
       cut += p->callsCutShort;
+      errors += p->callsEndedByError;
+      if (firstError.empty()) firstError = p->lastError;
     }
     std::sort(wins.begin(), wins.end());
     const size_t never = ps.size() - wins.size();
@@ -116,6 +119,11 @@ std::string FormatReport(const SimResult& r) {
     if (unread != 0 || cut != 0) {
       out += Format("  Warning: %ld prompts the players could not read, %ld calls cut short\n",
                     unread, cut);
+    }
+    if (errors != 0) {
+      out += Format("  Warning: %ld calls ended with a run-time error of the game, such as:\n"
+                    "    %s\n",
+                    errors, firstError.c_str());
     }
 
     out += "  By day (medians over all the strategy's players; a winner keeps the figures of "
@@ -184,8 +192,9 @@ std::string FormatSvg(const SimResult& r) {
                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
                 "viewBox=\"0 0 %d %d\" font-family=\"sans-serif\" font-size=\"12\">\n",
                 W, H, W, H);
-  out += Format("<title>asphsim %s: %d players per strategy, %d days, seed %u</title>\n",
-                kAsphsimVersion, o.players, o.days, o.seed);
+  out += Format("<title>asphsim (Asphalt Kings) %s: %d players per strategy, %d days, seed %u"
+                "</title>\n",
+                std::string(kProgramVersion).c_str(), o.players, o.days, o.seed);
   out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   out += Format("<text x=\"%d\" y=\"24\" font-size=\"15\">Asphalt Kings, %d fights, %d robberies, "
                 "%d Boss visits, %d hands a day (seed %u)</text>\n",

@@ -3,11 +3,10 @@
 
 #include <string>
 
+#include "platform/program_info.h"
 #include "tools/asphsim/simulation.h"
 
 namespace ak::sim {
-
-inline constexpr const char* kAsphsimVersion = "1.0";
 
 // The report. Everything but the lines that start with "Time" depends only on the options
 // (seed included), never on the machine or the threads.

@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDropFile = "DOOR.SYS";
+constexpr const char* kErrorLog = "PLIGHT.ERR";
 constexpr int kMaxPlayers = 99999;  // names carry five digits
 constexpr int kMaxDays = 3650;
 
@@ -179,7 +180,7 @@ std::string PlayerAlias(const PlayerRun& p) {
 
 // Plays every day of the players given, in its own copy of the game.
 void RunWorker(const std::string& dir, const std::vector<PlayerRun*>& mine, const SimOptions& o,
-               std::atomic<long>& callsDone) {
+               std::atomic<long>& playerDaysDone) {
   FakeClock clock(DayTime(1));
   SystemRandom random;
   Console console;
@@ -199,6 +200,7 @@ void RunWorker(const std::string& dir, const std::vector<PlayerRun*>& mine, cons
         kept.died = false;
         kept.playing = false;
         p.days.push_back(kept);
+        ++playerDaysDone;
         continue;
       }
       const std::string name = PlayerName(p);
@@ -221,6 +223,13 @@ void RunWorker(const std::string& dir, const std::vector<PlayerRun*>& mine, cons
       ++p.calls;
       p.unreadPrompts += caller.unread_prompts();
       if (!caller.said_goodbye()) ++p.callsCutShort;
+      // A run-time error ends a call through the game's error trap, which logs it.
+      if (std::optional<std::string> log = files.Read(kErrorLog); log && !log->empty()) {
+        ++p.callsEndedByError;
+        std::string line = log->substr(0, log->find_first_of("\r\n"));
+        if (p.lastError.empty()) p.lastError = line;
+        files.Remove(kErrorLog);
+      }
 
       DaySample sample;
       RecordFile f = RecordFile::Open(files, kPlayerFile);
@@ -242,7 +251,7 @@ void RunWorker(const std::string& dir, const std::vector<PlayerRun*>& mine, cons
         }
       }
       p.days.push_back(sample);
-      ++callsDone;
+      ++playerDaysDone;
     }
   }
 }
@@ -266,7 +275,7 @@ std::string SimHelpText() {
          "  --fights N  --robberies N  --boss-visits N  --hands N  --talks N\n"
          "                    daily limits, over those of the configuration\n"
          "  --jobs N          threads (default 2); the figures do not depend on it\n"
-         "  --help            this text\n"
+         "  --help            this text;  --version: the version\n"
          "\n"
          "Strategies: careful heals below 60% health, runs from a punk below 45%, buys the\n"
          "best gear it can afford, pays the police before robbing from level 3, recruits,\n"
@@ -293,6 +302,10 @@ std::string ParseSimOptions(const std::vector<std::string>& args, SimOptions& o)
     }
     if (name == "--help" || name == "-h") {
       o.help = true;
+      continue;
+    }
+    if (name == "--version" || name == "-V") {
+      o.version = true;
       continue;
     }
     if (!name.starts_with("--")) return "unexpected argument: " + args[i];

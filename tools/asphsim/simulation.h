@@ -28,6 +28,7 @@ struct SimOptions {
   std::array<std::optional<int>, 5> limits{};
   int jobs = 2;  // threads; the figures do not depend on it
   bool help = false;
+  bool version = false;
   bool progress = false;  // a progress line on standard error
 };
 
@@ -54,6 +55,8 @@ struct PlayerRun {
   int wonOnDay = 0;             // 0: never won
   int unreadPrompts = 0;        // prompts the player could not read (should stay 0)
   int callsCutShort = 0;        // calls that did not end through the game's goodbye
+  int callsEndedByError = 0;    // of those, calls the game ended with a run-time error
+  std::string lastError;        // the first such error's line in PLIGHT.ERR
   int calls = 0;
   double seconds = 0;  // time its calls took
 };
@@ -65,7 +68,8 @@ struct SimResult {
   double wallSeconds = 0;
 };
 
-// Runs the simulation; `progress` (may be empty) is told the calls done and to do. Throws
+// Runs the simulation; `progress` (may be empty) is told the player-days played and to play
+// (a winner's days after the win count as played). Throws
 // std::runtime_error when the game directory or configuration cannot be used.
 SimResult RunSimulation(const SimOptions& options,
                         const std::function<void(long done, long total)>& progress = {});

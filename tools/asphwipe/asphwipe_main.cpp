@@ -10,8 +10,9 @@ constexpr std::string_view kUsage =
     "Usage: asphwipe [--help | --version]\n"
     "Starts a new game of Asphalt Kings in the current directory (the game\n"
     "directory): after asking, deletes the players (player.dat), the top ten\n"
-    "(asphalt.bul, asphalt.blt, asphaltg.blt) and the wall (wall.dat). The last\n"
-    "winner, asphalt.cfg, the screens and the tables stay. See asphwipe(1).\n";
+    "(asphalt.bul, asphalt.blt, asphaltg.blt) and the wall (wall.dat); the scores\n"
+    "for the web (asphalt.json) then say there are no players. The last winner,\n"
+    "asphalt.cfg, the screens and the tables stay. See asphwipe(1).\n";
 
 }  // namespace
 

@@ -7,7 +7,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -520,6 +522,35 @@ TEST_F(SysopGuide, WwivChainThroughTheRunScript) {
   testing::DoorCall call =
       testing::StartDoor({.argv = Words(Installed(command)), .cwd = dir_.path()});
   PlayAndCheck(call.pid, call.caller_fd, false);
+}
+
+// A modem line: the second line of the serial recipe with a pty standing in for the device
+// ASPHALT_DEVICE names; the door opens it itself, its own streams elsewhere.
+TEST_F(SysopGuide, SerialLineThroughAsphaltDevice) {
+  SeedPlayers({{"Carl Caller", "Carl"}});
+  const std::vector<std::string> recipe = Recipe("serial");
+  ASSERT_EQ(recipe.size(), 2u);
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  // The door opens the device by this name. The test's own end stays open until the door has
+  // it (on some systems the name goes away once no one holds the device).
+  const std::string device = ttyname(slave);
+  std::string line = recipe[1];
+  ReplaceAll(line, "/dev/ttyUSB0", device);
+  ReplaceAll(line, "/bbs/", dir_ / "bbs/");
+  std::vector<std::string> w = Words(Installed(line));
+  ASSERT_EQ(w.size(), 6u) << line;  // cd DIR && NAME=VALUE asphalt DROP
+  Drop("enigma-0.5/DOOR.SYS", "bbs/node1/DOOR.SYS");  // line 1 COM1:
+  testing::DoorCall call = testing::StartDoor({.argv = {bin_ + "/" + w[4], w[5]},
+                                               .cwd = w[1],
+                                               .streams = DoorLaunch::Streams::kNull,
+                                               .env = {w[3]}});
+  pollfd first{master, POLLIN, 0};
+  ASSERT_EQ(poll(&first, 1, 10000), 1) << "the door talks on the line";
+  close(slave);  // so that the line closes when the door lets go of it
+  PlayAndCheck(call.pid, master, false);
 }
 
 // The guide's table of names: for each BBS and drop file, the captured file gives the name the

@@ -17,7 +17,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,9 +128,11 @@ std::string EnigmaArg(std::string a, const std::string& drop, int srvPort) {
 // The quoted strings of an ENiGMA args array.
 std::vector<std::string> ArgsArray(const std::string& text) {
   std::vector<std::string> out;
-  std::regex quoted("\"([^\"]*)\"");
-  for (std::sregex_iterator i(text.begin(), text.end(), quoted), e; i != e; ++i) {
-    out.push_back((*i)[1]);
+  for (size_t open = text.find('"'); open != std::string::npos;) {
+    size_t close = text.find('"', open + 1);
+    if (close == std::string::npos) break;
+    out.push_back(text.substr(open + 1, close - open - 1));
+    open = text.find('"', close + 1);
   }
   return out;
 }
@@ -559,21 +560,29 @@ TEST(SysopGuideNames, TableMatchesTheCapturedDropFiles) {
   std::istringstream in(ReadWhole(testing::SourceDir() + "/docs/sysop.md"));
   int rows = 0;
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    static const std::regex row(
-        R"(^\| (Synchronet 3\.22|ENiGMA½ 0\.5) \| (\S+) .*\| `([^`]+)` \|$)");
-    if (!std::regex_match(line, m, row)) continue;
+    // | BBS | drop file ... | where the name is | `name` |
+    std::vector<std::string> cells;
+    for (size_t at = 1, bar; (bar = line.find('|', at)) != std::string::npos; at = bar + 1) {
+      std::string c = line.substr(at, bar - at);
+      c.erase(0, c.find_first_not_of(' '));
+      c.erase(c.find_last_not_of(' ') + 1);
+      cells.push_back(c);
+    }
+    if (line.rfind("| ", 0) != 0 || cells.size() != 4) continue;
+    const bool synchronet = cells[0] == "Synchronet 3.22";
+    if (!synchronet && cells[0] != "ENiGMA½ 0.5") continue;
     ++rows;
-    const std::string folder = m[1].str()[0] == 'S' ? "synchronet-3.22/" : "enigma-0.5/";
-    std::string file = m[2].str();
-    if (folder[0] == 'e' && file == "DOOR32.SYS") file = "door32.sys";
+    const std::string folder = synchronet ? "synchronet-3.22/" : "enigma-0.5/";
+    std::string file = Words(cells[1])[0];
+    const std::string name = cells[3].substr(1, cells[3].size() - 2);  // without backquotes
+    if (!synchronet && file == "DOOR32.SYS") file = "door32.sys";
     SCOPED_TRACE(folder + file);
     FakeBbs bbs;
     bbs.cs.DropFilePath = bbs.Place(folder + file, file);
     if (file == "DOOR.SYS") ReadDoorSys(bbs.s);
     else if (file == "DORINFO1.DEF") ReadDorinfo(bbs.s);
     else ReadDoor32Sys(bbs.s);
-    EXPECT_EQ(bbs.cs.UserName, m[3].str());
+    EXPECT_EQ(bbs.cs.UserName, name);
   }
   EXPECT_EQ(rows, 5);
 }

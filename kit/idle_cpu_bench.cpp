@@ -5,16 +5,20 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kit/door.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/monitor_server.h"
 #include "platform/random.h"
 #include "platform/transport_socket.h"
 #include "testing/temp_dir.h"
@@ -122,6 +126,72 @@ void BM_IdleInputField(benchmark::State& state) {
 }
 
 BENCHMARK(BM_IdleInputField)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace ak
+
+namespace ak {
+namespace {
+
+// Keystroke to echo for the caller while the door serves its sysop's monitors: none, one
+// that reads everything, and one that attached and never reads again (argument 0, 1, 2).
+// The three should be within 10% of each other (the median; the machine's noise shows in
+// the 90th percentile).
+void BM_EchoWithMonitors(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    IdleDoor d;
+    MonitorServer monitors(d.dir.path());
+    d.door.Monitors = &monitors;
+    if (!monitors.Listen(1)) state.SkipWithError(monitors.error().c_str());
+    int monitor = -1;
+    std::thread reader;
+    if (kind > 0) {
+      monitor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", monitors.socket_path().c_str());
+      connect(monitor, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+      std::string watch = EncodeMessage(MonitorMessage::kWatch, "");
+      [[maybe_unused]] ssize_t n = write(monitor, watch.data(), watch.size());
+      if (kind == 1) {
+        reader = std::thread([monitor] {
+          char buf[65536];
+          while (read(monitor, buf, sizeof buf) > 0) {
+          }
+        });
+      }
+    }
+    const int peer = d.fds[1];
+    constexpr int kKeys = 300;
+    std::vector<double> took(kKeys);
+    std::thread caller([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      for (int i = 0; i < kKeys; ++i) {
+        // Typing a line and erasing it again changes the screen with every key.
+        bool erase = (i / 40) % 2 == 1;
+        char key = erase ? '\b' : static_cast<char>('a' + i % 26);
+        double sent = Now();
+        [[maybe_unused]] ssize_t n = write(peer, &key, 1);
+        bool echoed = ReadUntil(peer, erase ? std::string("\b \b") : std::string(1, key));
+        took[static_cast<size_t>(i)] = echoed ? Now() - sent : 1.0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      [[maybe_unused]] ssize_t n = write(peer, "\r", 1);
+    });
+    d.door.InputField(0, 0, 10, 0, 2, "", 11, 0, 0, 0, 1);
+    caller.join();
+    if (monitor >= 0) shutdown(monitor, SHUT_RDWR);
+    if (reader.joinable()) reader.join();
+    if (monitor >= 0) close(monitor);
+    d.door.Monitors = nullptr;
+    std::sort(took.begin(), took.end());
+    state.counters["echo_us_median"] = took[kKeys / 2] * 1e6;
+    state.counters["echo_us_p90"] = took[kKeys * 9 / 10] * 1e6;
+  }
+}
+
+BENCHMARK(BM_EchoWithMonitors)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace ak

@@ -78,9 +78,11 @@ std::vector<ScreenCase> Screens() {
       {"stat.ans", 22, {{5, 27, 20}, {6, 27, 11}, {7, 28, 11}, {8, 27, 6}, {9, 27, 6},
                         {10, 27, 5}, {11, 28, 11}, {12, 27, 6}, {13, 27, 2}, {14, 27, 2},
                         {15, 27, 6}, {16, 27, 6}, {14, 51, 21}, {15, 52, 18}}},
+      // The guess labels keep column 5 clear of the frame.
       {"gangplay.ans", 22, {{6, 16, 20}, {11, 16, 48}, {13, 16, 48}, {15, 16, 48},
-                            {16, 8, 64}}},
-      {"gangwin.ans", 22, {{6, 24, 20}, {16, 20, 40}}},
+                            {16, 8, 64}, {11, 5, 1}, {13, 5, 1}, {15, 5, 1}}},
+      // A blank between the greeting and the alias; column 5 clear of the frame.
+      {"gangwin.ans", 22, {{6, 23, 21}, {16, 20, 40}, {6, 5, 1}}},
       {"lastwin.ans", 22, {{10, 28, 24}}},  // "[ " + alias (20) + " ]", centred
       {"thebar.ans", 22, {{15, 48, 1}}},
       {"blackins.ans", 22, {}},
@@ -185,6 +187,25 @@ INSTANTIATE_TEST_SUITE_P(Data, ScreenTest, ::testing::ValuesIn(Screens()),
                            std::string n = info.param.name;
                            return n.substr(0, n.find('.'));
                          });
+
+// What a shipped screen shows on `row`.
+std::string ShippedRow(const std::string& name, int row) {
+  VirtualScreen vs;
+  for (const std::string& l : Lines(ReadFile(ak::testing::SourceDir() + "/data/" + name)))
+    vs.Write(l);
+  return vs.RowText(row);
+}
+
+// The dealer's total is printed on row 11, just above the player's cards, and the player's
+// on row 16: each row names whose total it carries, and nothing of the player's is on row 11.
+TEST(ScreenTest, BlackjackTotalsSitByTheirOwnLabels) {
+  const std::string dealer = ShippedRow("black2.ans", 11);
+  const std::string player = ShippedRow("black2.ans", 16);
+  EXPECT_EQ(dealer.substr(60, 8), "Dealer: ");  // the total at column 69
+  EXPECT_EQ(dealer.find("You"), std::string::npos) << dealer;
+  EXPECT_EQ(player.substr(63, 5), "You: ");
+  EXPECT_EQ(player.find("Dealer"), std::string::npos) << player;
+}
 
 // The menu must offer every key the main loop dispatches on.
 TEST(ScreenTest, MainMenuNamesEveryKey) {

@@ -152,8 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
         NumberedList{"punks.dat", true, 20, 66 - 44},
         // "You head into " + store, from column 9, in the 56 columns of the robbery screen.
         NumberedList{"ripoff.dat", false, 20, 56 - 14},
-        // "` " + saying + " '", centred on row 14 within 70 columns.
-        NumberedList{"jtalk.dat", true, 15, 70 - 4}),
+        // "` " + saying + " '", centred on row 14: at most 68 columns, so that a blank column
+        // stays between it and the frame on either side (columns 6 to 73).
+        NumberedList{"jtalk.dat", true, 15, 68 - 4}),
     [](const auto& info) {
       std::string n = info.param.file;
       return n.substr(0, n.find('.'));

@@ -132,14 +132,21 @@ class PunkFight {
     Centred("[}A}]ttack  /  [}R}]un For your Life", 9, 16);
   }
 
+  // One exchange can hit twice; the row is blanked first so that a shorter second message
+  // does not leave the tail of the first behind it.
+  void ExchangeMessage(const std::string& text, int16_t fg) {
+    door_.ClearSpan(10, 9, 65, 0);
+    Text(text, fg, 10, 9, 1);
+  }
   void PunkHits(int damage, const char* how) {
     p_.Health = RoundToInt16(static_cast<double>(p_.Health) - damage);
-    Text(PunkName + how + std::to_string(damage) + " }health decrease!}", 12, 10, 9, 1);
+    ExchangeMessage(PunkName + how + std::to_string(damage) + " }health decrease!}", 12);
   }
   void PlayerHits(int damage) {
     PunkHealth = RoundToInt16(static_cast<double>(PunkHealth) - damage);
-    Text("}You hit} " + PunkName + " }for a} " + std::to_string(damage) + " }health decrease!}",
-         11, 10, 9, 1);
+    ExchangeMessage(
+        "}You hit} " + PunkName + " }for a} " + std::to_string(damage) + " }health decrease!}",
+        11);
   }
 
   // The six tests, in order, on the same rolls; the third ends the exchange.

@@ -5,6 +5,7 @@
 
 #include "game/activity_fixture_test.h"
 #include "game/player.h"
+#include "kit/timed_input_test.h"
 
 namespace ak {
 namespace {
@@ -276,6 +277,23 @@ TEST_F(FightTest, TheRealScreenLeavesTheFightReadable) {
   const std::string prompt = "[A]ttack  /  [R]un For your Life";
   EXPECT_EQ(OnScreen(16, (80 - static_cast<int>(prompt.size())) / 2, 33), prompt + " ");
   EXPECT_EQ(game.player.FightsLeft, 99);
+}
+
+TEST_F(FightTest, ASecondHitInOneExchangeLeavesNoTailOfTheFirst) {
+  ShippedFile("fight.ans");
+  ShippedFile("punks.dat");
+  Punk(20);
+  Keys("f");
+  ExchangeRolls(3, 1, 1, 1);     // both strengths higher, chance at the limit: two hits
+  Draws({{10, 30}, {5, 40}});    // the second message is one character shorter
+  ExchangeRolls(50, 1, 1, 1);
+  Keys("r");
+  Run([&] { game.FightPunks(); });
+  const std::string second = "You hit Cement Shoes Carl for a 5 health decrease!";
+  EXPECT_EQ(OnScreen(10, 9, 60), second + std::string(60 - second.size(), ' '));
+  const VirtualScreen caller = testing::CallerView(Sent());
+  EXPECT_EQ(caller.RowText(10).substr(8, 60), second + std::string(60 - second.size(), ' '))
+      << "the caller's screen too";
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ SAMPLES = {
     "black1.ans": [(11, 28, 15, "31250"), (13, 20, 15, "3"), (9, 43, 15, "500"),
                    (16, C, 9, "You don't have that much money!")],
     "black2.ans": [(8, 11, 15, "10"), (8, 19, 15, "||"), (13, 11, 15, "7"), (13, 19, 15, "9"),
-                   (13, 27, 15, "4"), (16, 69, 15, "20"), (4, 57, 9, "[}H}]it / [}S}]tand"),
+                   (13, 27, 15, "4"), (11, 69, 15, "17"), (16, 69, 15, "20"), (4, 57, 9, "[}H}]it / [}S}]tand"),
                    (16, 8, 9, "}Okay!}  Now let's see what the Dealer does!")],
     "jtalk.ans": [(14, C, 11, "}`} Even when you're winnin', a punk can jump you. ^Watch your back.^ }'}"),
                   (16, C, 9, "You thank }Vinny} and decide to move on...")],

@@ -498,9 +498,10 @@ def boss():
     c.text(8, 7, "{7}\"I'm thinking of a number, {15}1{7} to {15}20{7}. Three guesses.")
     c.text(9, 7, "{7} Get it and I pay {15}$500{7} a soldier, times your level.\"")
     for i, r in enumerate((11, 13, 15)):
-        c.text(r, 5, f"{{8}}Guess {{15}}{i + 1}{{8}}:")
+        c.text(r, 6, f"{{8}}Guess {{15}}{i + 1}")
         c.text(r, 14, "{12}»")
         c.reserve(r, 16, 48, "guess and answer")
+        c.reserve(r, 5, 1, "a clear column inside the frame")
     c.sprite(6, 58, sp.BOSS, {"g": GREY, "r": RED, "s": BROWN, "k": 0,
                               "R": LRED, "Y": YELLOW, "b": WHITE, "w": BWHITE})
     c.reserve(6, 16, 20, "alias")
@@ -518,7 +519,7 @@ def BLACK_OR(v):
 def gangwin():
     c = Canvas(22)
     frame(c, "NEW KING!", "yellow", seed=111)
-    c.text(6, 5, "{14}Long live the King,")
+    c.text(6, 9, "{14}Long live King")  # the alias follows after a blank, at column 24
     c.sprite(14, 30, sp.CROWN, {"Y": YELLOW, "R": LRED, "B": LBLUE, "G": LGREEN, "b": BROWN})
     c.ctext(13, "{15}You guessed the Boss's number at level 10. The street is yours.",
             left=5, right=76)
@@ -526,7 +527,7 @@ def gangwin():
             left=5, right=76)
     c.ctext(18, "{8}Then it starts again: level 1, $1000, and a long way back up.", left=5,
             right=76)
-    c.reserve(6, 24, 20, "alias")
+    c.reserve(6, 23, 21, "a blank and the alias")
     c.reserve(16, 8, 64, "resetting message")
     return c
 
@@ -612,8 +613,10 @@ def black2():
     c = Canvas(22)
     frame(c, "BLACKJACK", "green", seed=141, pillar_colour=GREEN)
     c.text(4, 7, "{8}Dealer stands on {7}16{8}. Wins pay {7}3{8} to {7}1{8}.")
+    # The totals are printed on rows 11 and 16; each row names whose total it is, and row 11
+    # (just above the player's cards) carries nothing of the player's.
     c.text(6, 10, "{10}The Dealer")
-    c.text(11, 10, "{10}You")
+    c.text(15, 10, "{10}You")
     for k in range(8):
         x = 10 + 8 * k
         fg = BWHITE if k < 2 else GREEN
@@ -621,8 +624,8 @@ def black2():
         c.box(12, x, 14, x + 3, fg)
         c.reserve(8, x + 1, 2, "dealer card")
         c.reserve(13, x + 1, 2, "player card")
-    c.text(11, 62, "{10}Total{8}:")
-    c.text(16, 62, "{10}Total{8}:")
+    c.text(11, 61, "{10}Dealer{8}:")
+    c.text(16, 64, "{10}You{8}:")
     c.reserve(11, 69, 3, "dealer total")
     c.reserve(16, 69, 3, "player total")
     c.reserve(4, 57, 16, "hit or stand")

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "testing/child_process.h"
@@ -44,6 +45,86 @@ TEST(ScreenReading, TextAtTheLastPlaceTheCursorWasPutThere) {
   const std::pair<const char*, int64_t> numbers[] = {
       {"You need $9000 to go", 9000}, {"41%", 41}, {"Health -5%", -5}, {"none", -1}, {"", -1}};
   for (auto [text, n] : numbers) EXPECT_EQ(FirstNumber(text, -1), n) << text;
+}
+
+// A player at the door: what it types for what the door has sent. Positions and texts are
+// those the game prints; the player reads them, as a caller reads the screen.
+class Player {
+ public:
+  explicit Player(StrategyKind kind) : caller_(kind, "Tester") {
+    caller_.Open();
+    caller_.StartCall();
+  }
+  // Everything the player types after `screen`, up to and including Enter or one key.
+  std::string After(const std::string& screen) {
+    caller_.Send(screen);
+    std::string typed;
+    for (int c; (c = caller_.ReadChar()) >= 0;) typed += static_cast<char>(c);
+    return typed;
+  }
+  StrategyCaller caller_;
+};
+
+const std::string kMenu = "\x1b[19;32f\x1b[1;30;40mEnter-Choice:[ ]\r\n\x1b[19;47f\x1b[1;37;44m";
+const std::string kEnter = "\x1b[23;1f\x1b[0m\x1b[K\x1b[23;27f Press <ENTER> to Continue \x1b[12;9f";
+
+std::string Status(int health, int money) {
+  std::string s = "[stat screen]";
+  const std::tuple<int, int, std::string> figures[] = {
+      {6, 27, "5000"}, {7, 28, "0"}, {8, 27, "20"}, {9, 27, "3"}, {10, 27, std::to_string(health) + "%"},
+      {11, 28, std::to_string(money)}, {12, 27, "3"}, {13, 27, "1"}, {14, 27, "2"}, {15, 27, "3"},
+      {14, 51, "Nothing"}, {15, 52, "Nothing"}};
+  for (const auto& [row, col, text] : figures) {
+    s += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f\x1b[1;34;40m" + text + "\r\n";
+  }
+  return s + kEnter;
+}
+
+const std::string kLevelNeeds =
+    "[level screen]\x1b[8;9f\x1b[1;37;40mYou need \x1b[1;34;40m5000 points to go\r\n"
+    "\x1b[9;9fYou need $9000 to go to the Next Level!\r\n" + kEnter;
+
+std::string Encounter(int health) {
+  return "[fight screen]\x1b[5;21f\x1b[1;36;40m" + std::to_string(health) +
+         "%\x1b[6;23f100%\x1b[12;9f[F]ight Him / [H]ospital / [C]hicken Out\x1b[12;51f";
+}
+
+TEST(StrategyPlayers, WhatEachTypesForWhatItReads) {
+  for (StrategyKind kind : kAllStrategies) {
+    SCOPED_TRACE(StrategyName(kind));
+    const bool careful = kind != StrategyKind::kReckless;
+    Player p(kind);
+    EXPECT_EQ(p.After("\x1b[2J\x1b[6n"), "\x1b[12;1R");  // the terminal's answer
+    EXPECT_EQ(p.After(kMenu), "C");                      // first a look at the figures
+    EXPECT_EQ(p.After(Status(30, 500)), "\r");
+    EXPECT_EQ(p.After(kMenu), "T");                      // what the next level takes
+    EXPECT_EQ(p.After(kLevelNeeds), "\r");
+    EXPECT_EQ(p.After(kMenu), "C");                      // the figures again after every activity
+    EXPECT_EQ(p.After(Status(30, 500)), "\r");
+    // Hurt: the careful ones heal, the reckless one goes to see the Boss (it has a gang).
+    EXPECT_EQ(p.After(kMenu), careful ? "H" : "V");
+    EXPECT_EQ(p.After(Encounter(30)), careful ? "H" : "F");
+    EXPECT_EQ(p.After(Encounter(30)), careful ? "C" : "F");  // healed once; still hurt: away
+    EXPECT_EQ(p.After(Encounter(80)), "F");
+    EXPECT_EQ(p.After("\x1b[5;21f41%\x1b[16;20f[A]ttack  /  [R]un For your Life\x1b[16;56f"),
+              careful ? "R" : "A");
+    EXPECT_EQ(p.After("\x1b[5;21f90%\x1b[16;56f"), "A");
+  }
+}
+
+TEST(StrategyPlayers, TheBossByHalvingAndTheGamblersTable) {
+  Player p(StrategyKind::kGambler);
+  EXPECT_EQ(p.After("[gangplay screen]\x1b[6;16fTester\r\n\x1b[11;16f"), "10\r");
+  EXPECT_EQ(p.After("\x1b[11;29f<- The number is \x1b[1;37;40mLower\x1b[1;34;40m than that!\r\n\x1b[13;16f"), "5\r");
+  EXPECT_EQ(p.After("\x1b[13;29f<- The number is Higher than that!\r\n\x1b[15;16f"), "7\r");
+
+  EXPECT_EQ(p.After("[black1 screen]\x1b[11;28f\x1b[1;37;40m1000\r\n\x1b[13;20f3\r\n\x1b[9;43f"), "250\r");
+  EXPECT_EQ(p.After("\x1b[9;43f"), "0\r");  // asked again after a refused bet: leaves
+  EXPECT_EQ(p.After("\x1b[16;69f12\r\n\x1b[4;57f[H]it / [S]tand\x1b[4;72f"), "H");
+  EXPECT_EQ(p.After("\x1b[13;27f5\r\n\x1b[16;69f17\r\n\x1b[4;57f[H]it / [S]tand\x1b[4;72f"), "S");
+  // A prompt it cannot read gets no answer (the door's keyboard timeout then ends the call).
+  EXPECT_EQ(p.After("\x1b[3;3fWhat now?"), "");
+  EXPECT_EQ(p.caller_.unread_prompts(), 1);
 }
 
 TEST(SimOptions, TheCommandLine) {

@@ -86,8 +86,18 @@ bool FirstAnswer(int fd, MessageReader& reader, std::optional<NodeStatus>& statu
   return true;
 }
 
+// Names come from drop files and screen files from the game directory: control bytes in
+// them must not reach the sysop's terminal as commands.
+std::string Printable(std::string text) {
+  for (char& c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return text;
+}
+
 std::string Fit(const std::string& text, size_t width) {
-  std::string s = text.substr(0, width);
+  std::string s = Printable(text).substr(0, width);
   return s + std::string(width - s.size(), ' ');
 }
 
@@ -187,14 +197,14 @@ std::string FormatNodeList(const std::vector<NodeEntry>& nodes) {
   for (const NodeEntry& e : nodes) {
     out += RightAligned(std::to_string(e.node), 4) + "  ";
     if (!e.status) {
-      out += e.problem + "\n";
+      out += Printable(e.problem) + "\n";
       continue;
     }
     const NodeStatus& s = *e.status;
     out += Fit(s.caller, 20) + "  " + Fit(s.alias, 20) + "  ";
     out += RightAligned(std::to_string(s.minutes_left), 4) + "  ";
     out += RightAligned(std::to_string(s.idle_seconds) + "s", 4) + "  ";
-    out += s.screen_file + "\n";
+    out += Printable(s.screen_file) + "\n";
   }
   return out;
 }

@@ -5,6 +5,14 @@
 namespace ak {
 namespace {
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    out.push_back(text.substr(start, nl - start));
+  return out;
+}
+
 TEST(MonitorArgs, DirectoryNodeAndMistakes) {
   struct Case {
     std::vector<std::string> args;
@@ -59,6 +67,14 @@ TEST(MonitorList, OneLinePerNodeWithTheCallerWhereaboutsAndTime) {
             "   5  refused: not allowed\n"
             "  12  A Caller With A Very                         120   75s  open.ans\n");
   EXPECT_EQ(FormatNodeList({}), "No node is in use.\n");
+
+  // A name with terminal commands in it is shown, not obeyed.
+  nodes.resize(1);
+  nodes[0].status->caller = "Evil\x1b]0;owned\x07";
+  nodes[0].status->screen_file = "x\x1b[2J";
+  std::string line = Lines(FormatNodeList(nodes))[1];
+  EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+  EXPECT_EQ(line.substr(6, 16), "Evil?]0;owned?  ");
 }
 
 TEST(MonitorView, TheLegendSaysTheShellIsNotOfferedAndF9BlanksOnlyThisView) {

@@ -303,6 +303,8 @@ TEST_F(MonitorCalls, ListsTheCallsOnAPtyAndASocketByName) {
 }
 
 TEST_F(MonitorCalls, WatchingShowsTheCallersScreenAndTheSysopsKeysAct) {
+  struct stat st {};
+  if (stat("/usr/bin/tmux", &st) != 0) GTEST_SKIP() << "tmux is not installed (make deps)";
   testing::DoorCall& pty = StartOnPty(1, "Ann Pty");
   testing::ScriptedCaller ann(pty.caller_fd, false);
   ASSERT_TRUE(ann.WaitFor("\x1b[6n"));
@@ -342,12 +344,16 @@ TEST_F(MonitorCalls, WatchingShowsTheCallersScreenAndTheSysopsKeysAct) {
   }
 
   // Up: five more minutes on the status line at once.
-  std::string status = Lines(Pane("a"))[24];
+  std::vector<std::string> pane = Lines(Pane("a"));
+  ASSERT_GE(pane.size(), 25u);
+  std::string status = pane[24];
   int before = std::atoi(status.substr(69, 4).c_str());
   ASSERT_GT(before, 40) << status;
   Keys("a", {"Up"});
   ASSERT_TRUE(PaneShows("a", std::to_string(before + 5) + " ")) << Pane("a");
-  EXPECT_EQ(std::atoi(Lines(Pane("a"))[24].substr(69, 4).c_str()), before + 5);
+  pane = Lines(Pane("a"));
+  ASSERT_GE(pane.size(), 25u);
+  EXPECT_EQ(std::atoi(pane[24].substr(69, 4).c_str()), before + 5);
 
   // F10: a chat; what the sysop types reaches the caller; Esc ends it.
   Keys("a", {"F10"});

@@ -96,9 +96,10 @@ void Trapped(Door& door, int16_t location, Fn fn) {
 std::string ScoreFileName(const std::string& baseName) { return TrimBlanks(baseName) + ".BUL"; }
 
 std::string AnsiBulletinPath(const std::string& bulletinPath) {
-  size_t slash = bulletinPath.rfind('\\');
-  std::string dir = slash == std::string::npos ? "" : bulletinPath.substr(0, slash + 1);
-  std::string file = slash == std::string::npos ? bulletinPath : bulletinPath.substr(slash + 1);
+  // The ANSI bulletin always sits beside the plain one, whichever separator the path uses.
+  const size_t fileStart = FileNameStart(bulletinPath);
+  std::string dir = bulletinPath.substr(0, fileStart);
+  std::string file = bulletinPath.substr(fileStart);
   size_t dot = file.find('.');
   if (dot == 8) {
     file[7] = 'G';

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "kit/door_harness.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "testing/child_process.h"
+#include "testing/door_call.h"
 #include "testing/temp_dir.h"
 
 namespace ak {
@@ -23,6 +27,13 @@ TEST(AnsiBulletinPath, PutsAGAtTheEndOfTheBaseName) {
       {"C:\\PCB.DIR\\BLT", "C:\\PCB.DIR\\BLTG"},     // a dot in the directory is not the file's
       {"C:\\GEN\\A.B.C", "C:\\GEN\\AG.B.C"},
       {"", "G"},
+      // Linux paths: '/' separates as '\\' does, and a dot in a folder stays the folder's.
+      {"/srv/bbs/text/topten", "/srv/bbs/text/toptenG"},
+      {"/srv/bbs/text/bulletin", "/srv/bbs/text/bulletiG"},
+      {"/srv/bbs.d/text/topten", "/srv/bbs.d/text/toptenG"},
+      {"/srv/bbs.d/text/asphalt.blt", "/srv/bbs.d/text/asphaltG.blt"},
+      {"../text.new/TOPTEN.BLT", "../text.new/TOPTENG.BLT"},
+      {"C:\\BBS.1/text\\topten", "C:\\BBS.1/text\\toptenG"},
   };
   for (auto [in, out] : cases) EXPECT_EQ(AnsiBulletinPath(in), out) << in;
 }
@@ -324,6 +335,65 @@ TEST_F(OfferTest, EveryUpdateRewritesTheScoresForTheWebBesideThePlainBulletin) {
   EXPECT_NE(again.find("\"written\": \"2026-12-12T14:01:00\""), std::string::npos) << again;
   EXPECT_NE(again.find("\"players\": 4,\n  \"lastWinner\": \"Razor\""), std::string::npos);
   EXPECT_FALSE(h.dir.Exists("asphalt.json"));
+}
+
+// The score file sends the bulletins to a Linux path with a dot in a folder name, as a sysop
+// points them at the BBS's text folder. A whole call through the program: both bulletins land
+// in that folder, and the call ends without an error.
+TEST(TopTenProgram, BulletinsOnALinuxPathLandSideBySide) {
+  const std::string program = testing::ProgramBesideTest("asphalt");
+  ASSERT_TRUE(std::filesystem::exists(program)) << program << ": build asphalt_program";
+  testing::TempDir dir;
+  for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
+    std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
+  }
+  std::ifstream fixture(testing::SourceDir() + "/dropfiles/testdata/DOOR.SYS", std::ios::binary);
+  std::ostringstream drop;
+  drop << fixture.rdbuf();
+  const std::string dropPath = dir.Write("node1/DOOR.SYS", drop.str());
+  std::filesystem::create_directories(dir / "srv/bbs.d/text");
+  const std::string bulletin = dir / "srv/bbs.d/text/topten";
+  std::string score = bulletin + "\r\n";
+  for (int i = 0; i < 10; ++i) score += "0,NO NAME\r\n";
+  dir.Write("asphalt.BUL", score);
+
+  testing::DoorLaunch launch;
+  launch.argv = {program, dropPath, "/STDIO"};
+  launch.cwd = dir.path();
+  launch.streams = testing::DoorLaunch::Streams::kSocket;
+  testing::DoorCall call = testing::StartDoor(launch);
+  {
+    testing::ScriptedCaller caller(call.caller_fd, false);
+    testing::CallOutcome out = testing::PlayCall(caller, {.alias = "Razor"});
+    EXPECT_EQ(out.failure, "") << caller.received();
+    EXPECT_TRUE(out.quit);
+    caller.ReadToEnd(5000);
+  }
+  EXPECT_EQ(testing::WaitForDoor(call.pid, 20000), 0);
+  EXPECT_FALSE(dir.Exists("PLIGHT.ERR")) << dir.Read("PLIGHT.ERR");
+
+  // Byte for byte what the table of ten empty places gives at the minute the plain bulletin
+  // names (its second line).
+  const std::string plain = dir.Read("srv/bbs.d/text/topten");
+  const size_t at = plain.find("Last updated on ");
+  ASSERT_NE(at, std::string::npos) << plain;
+  DateTime when{};
+  ASSERT_EQ(std::sscanf(plain.c_str() + at, "Last updated on %d-%d-%d at %d:%d", &when.month,
+                        &when.day, &when.year, &when.hour, &when.minute),
+            5);
+  TopTenTable zeros;
+  zeros.BulletinPath = bulletin;
+  zeros.Name.fill("NO NAME");
+  const TopTenFiles expected = FormatTopTen(zeros, "Asphalt Kings", when);
+  EXPECT_EQ(plain, expected.plain);
+  EXPECT_EQ(dir.Read("srv/bbs.d/text/toptenG"), expected.ansi);
+  EXPECT_EQ(dir.Read("asphalt.BUL"), expected.score);
+  // Nothing went anywhere else: no folder named after a wrongly split path.
+  std::vector<std::string> top;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "srv")) {
+    top.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(top, std::vector<std::string>{"bbs.d"});
 }
 
 }  // namespace

@@ -110,6 +110,11 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
+size_t FileNameStart(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
 Files::Files(std::string base_dir) : base_(base_dir.empty() ? "." : std::move(base_dir)) {}
 
 std::string Files::ResolvePath(const std::string& name) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ak {
@@ -42,6 +43,10 @@ class Files {
  private:
   std::string base_;
 };
+
+// Where the file name of a path begins: after its last '/' or '\' (paths from a DOS
+// configuration and from Linux alike), 0 when it has none.
+size_t FileNameStart(std::string_view path);
 
 // A file opened for random access (player.dat), with whole-file fcntl locks.
 class RecordFile {

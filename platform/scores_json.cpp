@@ -67,8 +67,7 @@ std::string FormatScoresJson(const ScoresSnapshot& s) {
 }
 
 std::string ScoresJsonPath(const std::string& bulletinPath) {
-  size_t slash = bulletinPath.find_last_of("\\/");
-  size_t fileStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t fileStart = FileNameStart(bulletinPath);
   size_t dot = bulletinPath.rfind('.');
   // A dot before the file name belongs to a directory ("..\BBS\TOPTEN").
   size_t end = dot == std::string::npos || dot < fileStart ? bulletinPath.size() : dot;

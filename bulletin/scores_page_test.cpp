@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,6 +42,16 @@ std::string FindBrowser() {
     if (p.ends_with("chromium-headless-shell")) return p;
   }
   return found.empty() ? "" : found.front();
+}
+
+// The file a "GET /name HTTP/1.1" asks for: a plain name of the served directory, or empty.
+std::string RequestedFile(const std::string& request) {
+  if (!request.starts_with("GET /")) return "";
+  const size_t end = request.find_first_of(" ?", 5);
+  const std::string name = request.substr(5, end == std::string::npos ? 0 : end - 5);
+  const bool plain = !name.empty() && name.find_first_not_of(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") == std::string::npos;
+  return plain && name.find("..") == std::string::npos ? name : "";
 }
 
 // A loopback web server for one directory: GET of a file there, 404 for anything else.
@@ -82,17 +91,16 @@ class LoopbackWebServer {
         if (n <= 0) break;
         request.append(buf, static_cast<size_t>(n));
       }
-      std::smatch m;
       std::string body, status = "404 Not Found", type = "text/plain";
-      static const std::regex get(R"(^GET /([A-Za-z0-9._-]+)[? ])");
-      if (std::regex_search(request, m, get)) {
-        std::ifstream in(root_ + "/" + m[1].str(), std::ios::binary);
+      const std::string name = RequestedFile(request);
+      if (!name.empty()) {
+        std::ifstream in(root_ + "/" + name, std::ios::binary);
         if (in) {
           std::ostringstream bytes;
           bytes << in.rdbuf();
           body = bytes.str();
           status = "200 OK";
-          type = m[1].str().ends_with(".json") ? "application/json" : "text/html; charset=utf-8";
+          type = name.ends_with(".json") ? "application/json" : "text/html; charset=utf-8";
         }
       }
       std::string reply = "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
@@ -132,19 +140,38 @@ std::string BrowserDom(const std::string& url) {
 
 using Row = std::tuple<std::string, std::string, std::string>;
 
+// The text between `open` (from `at`) and the next `close`; `at` moves past it.
+std::string Between(const std::string& s, size_t& at, const std::string& open,
+                    const std::string& close) {
+  size_t b = s.find(open, at);
+  if (b == std::string::npos) {
+    at = std::string::npos;
+    return "";
+  }
+  b += open.size();
+  size_t e = s.find(close, b);
+  at = e == std::string::npos ? std::string::npos : e + close.size();
+  return s.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+// The rows of the scores table the script added (the heading row has no cells).
 std::vector<Row> TableRows(const std::string& dom) {
   std::vector<Row> rows;
-  static const std::regex row(R"(<tr><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td></tr>)");
-  for (std::sregex_iterator it(dom.begin(), dom.end(), row), end; it != end; ++it) {
-    rows.emplace_back((*it)[1], (*it)[2], (*it)[3]);
+  for (size_t at = 0;;) {
+    std::string row = Between(dom, at, "<tr><td>", "</td></tr>");
+    if (at == std::string::npos) break;
+    size_t c = 0;
+    std::string rank = row.substr(0, row.find("</td>"));
+    std::string alias = Between(row, c, "</td><td>", "</td><td>");
+    std::string points = c == std::string::npos ? "" : row.substr(c);
+    rows.emplace_back(rank, alias, points);
   }
   return rows;
 }
 
 std::string About(const std::string& dom) {
-  std::smatch m;
-  static const std::regex about(R"re(<p id="about">([^<]*)</p>)re");
-  return std::regex_search(dom, m, about) ? m[1].str() : "";
+  size_t at = 0;
+  return Between(dom, at, "<p id=\"about\">", "</p>");
 }
 
 class ScoresPageTest : public ::testing::Test {

@@ -7,7 +7,6 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -255,23 +254,34 @@ TEST_F(GameCall, TheScoresForTheWebMatchThePlainBulletinAfterACall) {
   Quit(Opening(c));
   EXPECT_EQ(Call(c), 0);
 
-  // The places the plain bulletin shows with a name: "  n. Name   points".
+  // The places the plain bulletin shows with a name: lines 4-13, "  n. Name" up to column 56,
+  // the points in columns 57-66.
   std::vector<std::tuple<int, std::string, int>> shown;
   std::string plain = h.dir.Read("asphalt.BLT");
-  std::regex place(R"(^ *(\d+)\. (.*?) +(-?\d+)\r$)");
   std::istringstream lines(plain);
+  int lineNumber = 0;
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (!std::regex_match(line, m, place) || (m[2] == "NO NAME" && m[3] == "0")) continue;
-    shown.emplace_back(std::stoi(m[1]), Cp437ToUtf8(m[2].str()), std::stoi(m[3]));
+    if (++lineNumber < 4 || lineNumber > 13) continue;
+    std::string entry = line.substr(0, 56);
+    entry = entry.substr(entry.find_first_not_of(' '));
+    entry = entry.substr(0, entry.find_last_not_of(' ') + 1);
+    size_t dot = entry.find(". ");
+    std::string name = entry.substr(dot + 2);
+    int points = std::stoi(line.substr(56, 10));
+    if (name == "NO NAME" && points == 0) continue;
+    shown.emplace_back(std::stoi(entry.substr(0, dot)), Cp437ToUtf8(name), points);
   }
   ASSERT_EQ(shown.size(), 4u) << plain;
 
   std::vector<std::tuple<int, std::string, int>> listed;
   std::string json = h.dir.Read("asphalt.json");
-  std::regex entry(R"re(\{"rank": (\d+), "alias": "([^"]*)", "points": (-?\d+)\})re");
-  for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it) {
-    listed.emplace_back(std::stoi((*it)[1]), (*it)[2].str(), std::stoi((*it)[3]));
+  const std::string rank = "{\"rank\": ", alias = ", \"alias\": \"", points = "\", \"points\": ";
+  for (size_t at = json.find(rank); at != std::string::npos; at = json.find(rank, at + 1)) {
+    size_t a = json.find(alias, at), p = json.find(points, at), e = json.find('}', at);
+    ASSERT_TRUE(a != std::string::npos && p != std::string::npos && e != std::string::npos);
+    listed.emplace_back(std::stoi(json.substr(at + rank.size())),
+                        json.substr(a + alias.size(), p - a - alias.size()),
+                        std::stoi(json.substr(p + points.size(), e - p - points.size())));
   }
   EXPECT_EQ(listed, shown) << json;
   EXPECT_EQ(std::get<1>(listed.at(0)), "Se\xC3\xB1ora");

@@ -156,7 +156,8 @@ void Game::NewPlayerSetup() {
   OpenPlayerFile();
   // The alias test again and the append under one lock, so two nodes signing up at once can
   // neither write the same record nor take the same alias.
-  PlayerFound = SignUpPlayer(playerFile_, player) != 0 ? "Y" : "N";
+  const int32_t appended = SignUpPlayer(playerFile_, player);
+  PlayerFound = appended != 0 ? "Y" : "N";
   if (PlayerFound != "Y") {
     ShowMessage("Sorry...That Alias is already in use here!",
                 {.color = 3, .row = 16, .centred = 1});
@@ -164,7 +165,10 @@ void Game::NewPlayerSetup() {
     ShowScreen("screen.ans");
     return;
   }
-  FindPlayer(cs().UserName);
+  // The record just written is this player's. Searching by name again would find the first
+  // record of this BBS user, which another node may have appended meanwhile.
+  PlayerRecordNumber = appended;
+  PlayerCount = appended;
 }
 
 void Game::LeaveWithoutPlaying() {

@@ -190,8 +190,7 @@ TEST_F(ScoresPageTest, TheBrowserShowsTheTopTenTheGameWrote) {
   for (int i = 0; i < 8; ++i) score += "0,NO NAME\r\n";
   h.dir.Write("asphalt.BUL", score);
   h.dir.Write("lastwin.dat", "\"Viper               \"\r\n");
-  h.door.cs().UserName = "razor";
-  UpdateTopTen(h.door, 5000, 3);
+  UpdateTopTen(h.door, 5000, "razor", 3);
 
   LoopbackWebServer web(h.dir.path());
   std::string dom = BrowserDom(web.Url("scores.html"));

@@ -87,7 +87,7 @@ void Trapped(Door& door, int16_t location, Fn fn) {
   try {
     fn();
   } catch (const RuntimeError& e) {
-    door.ReportFatalError(location, static_cast<int16_t>(e.number()));
+    door.ReportFatalError(location, static_cast<int16_t>(e.number()), e.what());
   }
 }
 
@@ -236,14 +236,14 @@ void WriteTopTenBulletins(Door& door, const TopTenTable& t, int32_t players) {
   });
 }
 
-void UpdateTopTen(Door& door, int32_t score, int32_t players) {
+void UpdateTopTen(Door& door, int32_t score, const std::string& name, int32_t players) {
   Trapped(door, kLocUpdateTopTen, [&] {
     const Files& files = door.platform().files;
     // Two nodes updating at once must not lose each other's entry.
     NamedLock lock(files, ScoreFileName(door.BaseName));
     TopTenTable t;
     Trapped(door, kLocReadTopTen, [&] { t = ReadTopTen(files, door.BaseName); });
-    PlaceScore(t, score, door.cs().UserName);
+    PlaceScore(t, score, name);
     WriteTopTenBulletins(door, t, players);
   });
 }

@@ -60,8 +60,10 @@ ScoresSnapshot TopTenSnapshot(Door& door, const TopTenTable& t, int32_t players,
 void WriteTopTenBulletins(Door& door, const TopTenTable& t, int32_t players);
 
 // The module's entry points. Any file error ends the program through ReportFatalError.
-// `players` (the number of players on file) goes into the JSON.
-void UpdateTopTen(Door& door, int32_t score, int32_t players);
+// `name` is the player's alias (the caller's name stays the BBS's, so that the drop file
+// goes back with it whichever way the call ends from here); `players` (the number of players
+// on file) goes into the JSON.
+void UpdateTopTen(Door& door, int32_t score, const std::string& name, int32_t players);
 void OfferTopTen(Door& door, const std::string& askFirst);
 
 }  // namespace ak

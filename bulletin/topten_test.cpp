@@ -237,8 +237,7 @@ class OfferTest : public ::testing::Test {
 };
 
 TEST_F(OfferTest, AskFirstAndTheAnswers) {
-  h.door.cs().UserName = "Razor";
-  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 500, 1); }), -1);
+  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 500, "Razor", 1); }), -1);
   const std::string question = "Would you like to see the Top Ten List? [Y/n] > ";
 
   h.transport.Feed("n");
@@ -297,8 +296,7 @@ TEST_F(OfferTest, DamagedScoreFileIsDeletedAndReported) {
 TEST_F(OfferTest, FileErrorsEndTheProgramAtTheModulesLocation) {
   // A bulletin path whose directory does not exist.
   h.dir.Write("asphalt.BUL", "C:\\NOWHERE\\TOPTEN.BLT\r\n" + std::string(200, '\n'));
-  h.door.cs().UserName = "Razor";
-  EXPECT_EQ(Run([&] { UpdateTopTen(h.door, 10, 1); }), 0);
+  EXPECT_EQ(Run([&] { UpdateTopTen(h.door, 10, "Razor", 1); }), 0);
   std::string log = h.dir.Read("PLIGHT.ERR");
   EXPECT_NE(log.find(" in Line 5300  ON 12-12-2026"), std::string::npos) << log;
 
@@ -315,8 +313,7 @@ TEST_F(OfferTest, EveryUpdateRewritesTheScoresForTheWebBesideThePlainBulletin) {
   std::filesystem::create_directory(h.dir / "web");
   h.dir.Write("asphalt.BUL", "WEB\\TOPTEN.BLT\r\n 900 ,Viper\r\n 20 ,Se\xA4or\r\n" + NoNames(8));
   h.dir.Write("lastwin.dat", "\"Viper               \"\r\n");
-  h.door.cs().UserName = "razor";
-  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 500, 3); }), -1);
+  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 500, "razor", 3); }), -1);
   const std::string expected =
       "{\n  \"schema\": 1,\n  \"game\": \"Asphalt Kings\",\n"
       "  \"written\": \"2026-12-12T14:00:00\",\n  \"players\": 3,\n"
@@ -330,7 +327,7 @@ TEST_F(OfferTest, EveryUpdateRewritesTheScoresForTheWebBesideThePlainBulletin) {
   // An update that changes no place still rewrites everything, the JSON included.
   h.clock.Advance(60);
   h.dir.Write("lastwin.dat", "\"Razor               \"\r\n");
-  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 400, 4); }), -1);
+  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 400, "razor", 4); }), -1);
   std::string again = h.dir.Read("web/TOPTEN.json");
   EXPECT_NE(again.find("\"written\": \"2026-12-12T14:01:00\""), std::string::npos) << again;
   EXPECT_NE(again.find("\"players\": 4,\n  \"lastWinner\": \"Razor\""), std::string::npos);

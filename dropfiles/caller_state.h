@@ -165,6 +165,16 @@ struct CallerState {
   std::array<std::string, 11> Door32Lines{};  // DOOR32.SYS lines as read, for rewriting
   int16_t Door32Seconds{};     // 1/0: DOOR32.SYS line 9 gave seconds (a value above 1440)
   std::string Door32LineEnd;   // the line end DOOR32.SYS came with: CR LF or a bare LF
+  // DOOR.SYS lines 16, 26, 42 and 51 as read when their number is too wide for its 16-bit
+  // field (the field then holds the nearest value); empty when it fits.
+  std::string DoorSysLine16{};
+  std::string DoorSysLine26{};
+  std::string DoorSysLine42{};
+  std::string DoorSysLine51{};
+  int16_t DoorSysLinesRead{};  // how many lines DOOR.SYS had (the writer gives as many back)
+  int16_t NameFromAlias{};     // 1/0: the name line was empty and UserName is the alias line
+  std::string CallInfoLine2{};  // CALLINFO.BBS line 2 as read
+  int16_t StreamCaller{};       // 1/0: the caller is on /STDIO or a socket, whatever the file says
   int16_t Utf8Caller{};        // 1/0: caller's terminal speaks UTF-8 (/UTF8)
 };
 

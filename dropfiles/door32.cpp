@@ -59,8 +59,7 @@ void ReadDoor32Sys(Screen& s) {
     const std::string bytes = ReadDropBytes(s.platform().files, cs.DropFilePath);
     LineTable f = Door32Table(bytes);
     for (size_t n = 1; n <= kDoor32Lines; ++n) cs.Door32Lines[n - 1] = f.Raw(n);
-    size_t lf = bytes.find('\n');
-    cs.Door32LineEnd = lf != std::string::npos && (lf == 0 || bytes[lf - 1] != '\r') ? "\n" : "\r\n";
+    cs.Door32LineEnd = LineEndOf(bytes);
 
     cs.Door32CommType = f.Int16(1);
     cs.Door32Handle = HandleOf(f);
@@ -72,9 +71,10 @@ void ReadDoor32Sys(Screen& s) {
     }
     cs.PortSpeed = cs.BaudRate;
     cs.Door32Software = f.Text(4);
-    cs.UserRecord = f.Int16(5);
+    cs.UserRecord = f.ClampedInt16(5);  // some BBSes number their users past 32767
     cs.UserName = f.Text(6);
     cs.Alias = f.Text(7);
+    if (cs.UserName.empty()) NameFromAliasLine(cs);
     cs.SecurityLevel = f.Int32(8);
     int32_t left = f.Int32(9);
     cs.Door32Seconds = left > kMostMinutes ? 1 : 0;
@@ -94,7 +94,7 @@ void ReadDoor32Sys(Screen& s) {
 void WriteDoor32Sys(Screen& s) {
   WithErrorTrap(s, 0, [&] {
     const CallerState& cs = s.cs();
-    LineWriter w;
+    LineWriter w(cs.Door32LineEnd.empty() ? "\r\n" : cs.Door32LineEnd);
     for (size_t n = 1; n <= kDoor32Lines; ++n) {
       if (n == 8) {
         w.Add(cs.SecurityLevel);
@@ -105,9 +105,7 @@ void WriteDoor32Sys(Screen& s) {
         w.Add(cs.Door32Lines[n - 1]);
       }
     }
-    std::string data = w.data();
-    if (cs.Door32LineEnd == "\n") std::erase(data, '\r');  // lines never hold a CR
-    s.platform().files.ReplaceWhole(cs.DropFilePath, data);
+    s.platform().files.ReplaceWhole(cs.DropFilePath, w.data());
   });
 }
 

@@ -197,9 +197,29 @@ TEST_F(Door32Test, MissingFileAndNumbersTooLargeAreReported) {
   ExpectLogged(53, kCodeDoor32Sys);
 
   files.Remove("PLIGHT.ERR");
-  UseDoor32({{5, "40000"}});  // a user record past 16 bits
+  UseDoor32({{8, "99999999999"}});  // a security level past 32 bits
   EXPECT_EQ(ExitCodeOf([&] { ReadDoor32Sys(s); }), 0);
   ExpectLogged(6, kCodeDoor32Sys);
+}
+
+TEST_F(Door32Test, AWideUserRecordIsClampedAndGoesBackAsRead) {
+  UseDoor32({{5, "40000"}});  // a user record past 16 bits
+  StartDoor();
+  ReadDoor32Sys(s);
+  Recompute();
+  EXPECT_EQ(cs.UserRecord, 32767);
+  WriteDoor32Sys(s);
+  EXPECT_EQ(dir.Read("DOOR32.SYS"), PatchLines(ReadFixture("DOOR32.SYS"), {{5, "40000"}}));
+}
+
+TEST_F(Door32Test, AnEmptyRealNameFallsBackToTheAlias) {
+  UseDoor32({{6, ""}});
+  StartDoor();
+  ReadDoor32Sys(s);
+  Recompute();
+  EXPECT_EQ(cs.UserName, "StreetKing");
+  WriteDoor32Sys(s);
+  EXPECT_EQ(dir.Read("DOOR32.SYS"), PatchLines(ReadFixture("DOOR32.SYS"), {{6, ""}}));
 }
 
 }  // namespace

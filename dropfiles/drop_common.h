@@ -17,7 +17,7 @@ void WithErrorTrap(Screen& s, int16_t lineCode, Body&& body) {
   try {
     body();
   } catch (const RuntimeError& e) {
-    s.ReportFatalError(lineCode, static_cast<int16_t>(e.number()));
+    s.ReportFatalError(lineCode, static_cast<int16_t>(e.number()), e.what());
   }
 }
 

@@ -38,6 +38,9 @@ void ReadGtUser(Screen& s);  // ComPort and NodeNumber are already set by the ca
 void ReadTribbs(Screen& s);
 void ReadPcboardDat(Screen& s);
 void ReadDoor32Sys(Screen& s);
+// Some BBSes leave the real-name line empty (a caller known only by a handle): the alias
+// line then names the caller; NameFromAlias tells the writers to give the name line back empty.
+void NameFromAliasLine(CallerState& cs);
 // Ends the program through the failure path when `path` cannot be opened for reading.
 void CheckDropFile(Screen& s, const std::string& path, int locationCode);
 

@@ -455,7 +455,7 @@ TEST_P(WriteBackTest, ChangesOnlyTheLinesTheVisitChanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     LineFormats, WriteBackTest,
-    ::testing::Values(WriteBackCase{"DOOR.SYS", ReadDoorSys, WriteDoorSys, {{15, "40"}, {19, "23"}}},
+    ::testing::Values(WriteBackCase{"DOOR.SYS", ReadDoorSys, WriteDoorSys, {{15, "40"}, {18, "1380"}, {19, "23"}}},
                       WriteBackCase{"CALLINFO.BBS", ReadCallInfo, WriteCallInfo,
                                     {{4, "40"}, {5, "23"}, {9, "12"}}},
                       WriteBackCase{"DORINFO1.DEF", ReadDorinfo, WriteDorinfo,
@@ -932,14 +932,81 @@ TEST_F(DropTest, DirectoryInPlaceOfTheDropFileIsReported) {
 // ---- numbers too large and writing failures ----
 
 TEST_F(DropTest, NumberTooLargeForItsFieldIsOverflow) {
-  const std::pair<int, std::string> cases[] = {
-      {15, "99999999999"}, {19, "40000"}, {26, std::string(10000, '9')}};
+  const std::pair<int, std::string> cases[] = {{15, "99999999999"}, {29, "99999999999"}};
   for (const auto& [line, text] : cases) {
     SCOPED_TRACE(line);
     files.Remove("PLIGHT.ERR");
     UseDropFile("DOOR.SYS", PatchLines(ReadFixture("DOOR.SYS"), {{line, text}}));
     EXPECT_EQ(ExitCodeOf([&] { ReadDoorSys(s); }), 0);
     ExpectLogged(6, kCodeDoorSys);
+  }
+}
+
+// Counts that BBSes keep wider than the door's 16-bit fields: times on, the user record,
+// time credits, doors opened. The caller plays; the lines go back as the BBS wrote them.
+TEST_F(DropTest, WideCountsArePassedThroughAndClampedWhereUsed) {
+  const std::map<int, std::string> wide = {
+      {16, "32768"}, {26, std::string(30, '9')}, {42, "-40000"}, {51, "999999"}, {19, "999999"}};
+  const std::string sent = PatchLines(ReadFixture("DOOR.SYS"), wide);
+  UseDropFile("DOOR.SYS", sent);
+  StartDoor();
+  ReadDoorSys(s);
+  EXPECT_EQ(cs.TimesOn, 32767);
+  EXPECT_EQ(cs.UserRecord, 32767);
+  EXPECT_EQ(cs.TimeCredits, -32768);
+  EXPECT_EQ(cs.DoorsOpened, 32767);
+  EXPECT_EQ(cs.TimeLeftAtEntry, 32767);
+  Recompute();
+  WriteDoorSys(s);
+  EXPECT_EQ(dir.Read("DOOR.SYS"), PatchLines(sent, {{18, "1966020"}, {19, "32767"}}));
+}
+
+TEST_F(DropTest, AnEmptyNameLineFallsBackToTheAliasAndGoesBackEmpty) {
+  const std::string sent = PatchLines(ReadFixture("DOOR.SYS"), {{10, ""}});
+  UseDropFile("DOOR.SYS", sent);
+  StartDoor();
+  ReadDoorSys(s);
+  EXPECT_EQ(cs.UserName, "STREETKING");
+  EXPECT_EQ(cs.NameFromAlias, 1);
+  Recompute();
+  WriteDoorSys(s);
+  EXPECT_EQ(dir.Read("DOOR.SYS"), sent);
+
+  cs = CallerState{};
+  UseDropFile("DOOR.SYS", PatchLines(ReadFixture("DOOR.SYS"), {{10, " "}, {36, ""}}));
+  ReadDoorSys(s);
+  EXPECT_EQ(cs.UserName, "");
+  EXPECT_EQ(cs.NameFromAlias, 0);
+}
+
+// How many lines came decides how many go back, whatever the directory lines hold.
+TEST_F(DropTest, AFullDoorSysWithEmptyDirectoryLinesGoesBackWhole) {
+  for (const auto& empty : std::vector<std::map<int, std::string>>{
+           {{33, ""}}, {{34, ""}}, {{33, ""}, {34, ""}}}) {
+    cs = CallerState{};
+    const std::string sent = PatchLines(ReadFixture("DOOR.SYS"), empty);
+    UseDropFile("DOOR.SYS", sent);
+    StartDoor();
+    ReadDoorSys(s);
+    Recompute();
+    WriteDoorSys(s);
+    EXPECT_EQ(dir.Read("DOOR.SYS"), sent);
+  }
+}
+
+TEST_F(DropTest, DoorSysSecondsLeftFollowTheMinutesWhenTheyWereANumber) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"1800", "1380"}, {" 1465", "1380"}, {"", ""}, {"N/A", "N/A"}};
+  for (const auto& [sent, back] : cases) {
+    SCOPED_TRACE(sent);
+    cs = CallerState{};
+    clock.Set({1995, 12, 10, 14, 0, 0});
+    UseDropFile("DOOR.SYS", PatchLines(ReadFixture("DOOR.SYS"), {{18, sent}}));
+    StartDoor();
+    ReadDoorSys(s);
+    PlayFor(7);
+    WriteDoorSys(s);
+    EXPECT_EQ(Lines(dir.Read("DOOR.SYS"))[17], back);
   }
 }
 

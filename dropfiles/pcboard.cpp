@@ -158,10 +158,16 @@ void WritePcbSys(Screen& s, const std::string& path, bool withLanguage) {
   files.ReplaceWhole(path, SpliceRecord(files.Read(path).value_or(""), r));
 }
 
-// Day number of a YYMMDD text (19YY); an all-zero date gives 0.
+// Day number of a YYMMDD text; an all-zero date (no expiry) gives 0. Years below 80 are
+// 20YY: BBSes set expiry dates years ahead, well past 1999. The field is a 16-bit word,
+// which ends in June 2079.
 int32_t ExpiryDayNumber(const std::string& yymmdd) {
-  return DayNumber(1900 + ToInt16(Mid(yymmdd, 0, 2)), ToInt16(Mid(yymmdd, 2, 2)),
-                   ToInt16(Mid(yymmdd, 4, 2)));
+  const int yy = ToInt16(Mid(yymmdd, 0, 2));
+  const int mm = ToInt16(Mid(yymmdd, 2, 2));
+  const int dd = ToInt16(Mid(yymmdd, 4, 2));
+  const bool none = yy == 0 && mm == 0 && dd == 0;
+  const int year = (yy < 80 && !none ? 2000 : 1900) + yy;
+  return std::min<int32_t>(DayNumber(year, mm, dd), 65535);
 }
 
 }  // namespace

@@ -29,6 +29,13 @@ void LogonFromText(CallerState& cs, const std::string& text) {
   cs.LogonMinute = MinuteOfDay(cs.LogonTime);
 }
 
+// A count the door only passes on, which some BBSes keep wider than 16 bits: the nearest
+// 16-bit value, with the line kept in `asRead` to go back unchanged when it did not fit.
+int16_t WideInt16(const LineTable& f, size_t n, std::string& asRead) {
+  asRead = f.FitsInt16(n) ? std::string() : f.Raw(n);
+  return f.ClampedInt16(n);
+}
+
 LineTable LoadLines(Screen& s, size_t count) {
   return LineTable::Load(s.platform().files, s.cs().DropFilePath, count);
 }
@@ -37,9 +44,18 @@ LineTable LoadLines(Screen& s, size_t count) {
 
 void CheckDropFile(Screen& s, const std::string& path, int locationCode) {
   // No 79-character cut here: Linux paths to a node's directory are often longer.
-  if (!path.empty() && s.platform().files.CanOpenForReading(path)) return;
+  const Files& files = s.platform().files;
+  if (!path.empty() && files.CanOpenForReading(path)) return;
   ShowSystemFileError(s);
-  s.ReportFatalError(static_cast<int16_t>(locationCode), kErrFileNotFound);
+  std::string why = path.empty()            ? "no drop file named"
+                    : !files.Exists(path)   ? path + ": file not found"
+                                            : path + ": cannot be opened for reading";
+  s.ReportFatalError(static_cast<int16_t>(locationCode), kErrFileNotFound, why);
+}
+
+void NameFromAliasLine(CallerState& cs) {
+  cs.UserName = cs.Alias;
+  cs.NameFromAlias = cs.UserName.empty() ? 0 : 1;
 }
 
 void ReadCallInfo(Screen& s) {
@@ -49,6 +65,7 @@ void ReadCallInfo(Screen& s) {
   WithErrorTrap(s, kCodeCallInfo, [&] {
     LineTable f = LoadLines(s, 36);
     cs.UserName = f.Text(1);
+    cs.CallInfoLine2 = f.Raw(2);
     std::string speed = f.Text(2);
     cs.BaudRate = speed;
     if (speed.size() == 1 && speed[0] >= '0' && speed[0] <= '5') {
@@ -132,11 +149,11 @@ void ReadDoorSys(Screen& s) {
     cs.DataPhone = f.Text(13);
     cs.Password = f.Text(14);
     cs.SecurityLevel = f.Int32(15);
-    cs.TimesOn = f.Int16(16);
+    cs.TimesOn = WideInt16(f, 16, cs.DoorSysLine16);
     std::string last = f.Text(17);
     cs.LastCallDate = Mid(last, 0, 2) + "-" + Mid(last, 3, 2) + "-" + Right(last, 2);
     cs.SecondsLeftText = f.Text(18);
-    cs.TimeLeftAtEntry = f.Int16(19);
+    cs.TimeLeftAtEntry = f.ClampedInt16(19);  // "unlimited" is 999999 on some BBSes
     cs.GraphicsText = UpperAscii(f.Text(20));
     cs.ColorMode = cs.GraphicsText == "GR" || cs.GraphicsText == "RIP" ? -1 : 0;
     cs.PageLength = f.Int16(21);
@@ -144,7 +161,7 @@ void ReadDoorSys(Screen& s) {
     cs.ConferencesText = f.Text(23);
     cs.Conference = f.Text(24);
     cs.ExpirationDate = f.Text(25);
-    cs.UserRecord = f.Int16(26);
+    cs.UserRecord = WideInt16(f, 26, cs.DoorSysLine26);
     cs.Protocol = f.Text(27);
     cs.Uploads = f.Int32(28);
     cs.Downloads = f.Int32(29);
@@ -160,7 +177,7 @@ void ReadDoorSys(Screen& s) {
     cs.DoorSysLine39 = f.Text(39);
     cs.RecordLockingText = f.Text(40);
     cs.DefaultColor = f.Int16(41);
-    cs.TimeCredits = f.Int16(42);
+    cs.TimeCredits = WideInt16(f, 42, cs.DoorSysLine42);
     cs.LastNewFilesScan = f.Text(43);
     cs.LogonTime = f.Text(44);
     cs.LogonMinute = MinuteOfDay(cs.LogonTime);
@@ -170,9 +187,11 @@ void ReadDoorSys(Screen& s) {
     cs.UploadK = f.Int32(48);
     cs.DownloadK = f.Int32(49);
     cs.Comment = f.Text(50);
-    cs.DoorsOpened = f.Int16(51);
+    cs.DoorsOpened = WideInt16(f, 51, cs.DoorSysLine51);
     cs.MessagesLeft = f.Int32(52);
     if (cs.LogonTime.empty()) LogonNow(s);
+    cs.DoorSysLinesRead = static_cast<int16_t>(f.present());
+    if (cs.UserName.empty()) NameFromAliasLine(cs);
   });
 }
 

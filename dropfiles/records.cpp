@@ -55,8 +55,7 @@ std::string Right(std::string_view text, size_t n) {
 
 std::vector<std::string> SplitLines(std::string_view text, size_t maxLines) {
   std::vector<std::string> lines;
-  size_t eof = text.find('\x1a');
-  if (eof != std::string_view::npos) text = text.substr(0, eof);
+  if (!text.empty() && text.back() == '\x1a') text.remove_suffix(1);
   size_t i = 0;
   while (i < text.size() && lines.size() < maxLines) {
     size_t end = text.find_first_of("\r\n", i);
@@ -69,6 +68,11 @@ std::vector<std::string> SplitLines(std::string_view text, size_t maxLines) {
     if (text[end] == '\r' && i < text.size() && text[i] == '\n') ++i;
   }
   return lines;
+}
+
+std::string LineEndOf(std::string_view text) {
+  size_t lf = text.find('\n');
+  return lf != std::string_view::npos && (lf == 0 || text[lf - 1] != '\r') ? "\n" : "\r\n";
 }
 
 LineTable::LineTable(std::vector<std::string> lines, size_t count) : lines_(std::move(lines)) {
@@ -99,9 +103,21 @@ const std::string& LineTable::Raw(size_t n) const {
 int16_t LineTable::Int16(size_t n) const { return ToInt16(Text(n)); }
 int32_t LineTable::Int32(size_t n) const { return ToInt32(Text(n)); }
 
+bool LineTable::FitsInt16(size_t n) const {
+  double v = LeadingNumber(Text(n));
+  return v >= -32768.5 && v < 32767.5;  // what rounds into range
+}
+
+int16_t LineTable::ClampedInt16(size_t n) const {
+  double v = LeadingNumber(Text(n));
+  if (v >= 32767.5) return 32767;
+  if (v < -32768.5) return -32768;
+  return RoundToInt16(v);
+}
+
 LineWriter& LineWriter::Add(std::string_view text) {
   data_.append(text);
-  data_.append("\r\n");
+  data_.append(line_end_);
   ++lines_;
   return *this;
 }

@@ -2,7 +2,8 @@
 // its kin) and the little-endian field codecs for the fixed-layout PCBoard records.
 //
 // Text files come from DOS and Linux BBS software alike, so a line may end in CR LF, a bare
-// LF or a bare CR, and a Ctrl-Z ends the text the way DOS editors left it. Binary records are
+// LF or a bare CR, and a Ctrl-Z as the very last byte ends the text the way DOS editors left
+// it. Binary records are
 // read and written field by field; nothing is ever cast to a struct.
 #pragma once
 
@@ -36,9 +37,14 @@ std::string Right(std::string_view text, size_t n);
 // directory, a FIFO that would block, a device) is error 75.
 std::string ReadDropBytes(const Files& files, const std::string& path);
 
-// Splits text into at most `maxLines` lines (CR LF, LF or CR ends a line; Ctrl-Z ends the
-// text). A last line without an ending counts; an ending at the very end adds no empty line.
+// Splits text into at most `maxLines` lines (CR LF, LF or CR ends a line; a Ctrl-Z as the
+// last byte is the DOS end of text and dropped, one anywhere else is part of its line). A
+// last line without an ending counts; an ending at the very end adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text, size_t maxLines);
+
+// The line end a text file uses, judged by its first line: a bare LF (as Linux BBS software
+// writes) or CR LF (also for a file with no line end at all).
+std::string LineEndOf(std::string_view text);
 
 // The first `count` lines of a text drop file, numbered from 1. Lines past the end of the
 // file are empty, as are lines the file does not have.
@@ -55,6 +61,10 @@ class LineTable {
   // Numbers: the leading decimal number of the trimmed line (overflow is error 6).
   int16_t Int16(size_t n) const;
   int32_t Int32(size_t n) const;
+  // A 16-bit number that may not fit (a count the BBS keeps wider): the nearest value that
+  // does; FitsInt16 tells whether it had to be brought into range.
+  int16_t ClampedInt16(size_t n) const;
+  bool FitsInt16(size_t n) const;
   // A yes flag: the trimmed line equals "Y".
   bool Yes(size_t n) const { return Text(n) == "Y"; }
   // How many lines the file actually had (at most the format's count).
@@ -66,9 +76,10 @@ class LineTable {
   size_t present_ = 0;
 };
 
-// Builds a text drop file: one line per field, each ended by CR LF.
+// Builds a text drop file: one line per field, each ended by CR LF or the line end given.
 class LineWriter {
  public:
+  explicit LineWriter(std::string_view lineEnd = "\r\n") : line_end_(lineEnd) {}
   LineWriter& Add(std::string_view text);
   LineWriter& Add(int64_t number);
   LineWriter& Add(int32_t number) { return Add(static_cast<int64_t>(number)); }
@@ -81,6 +92,7 @@ class LineWriter {
  private:
   std::string data_;
   size_t lines_ = 0;
+  std::string line_end_;
 };
 
 // ---- fixed-layout record fields (little-endian, blank-padded text) ----

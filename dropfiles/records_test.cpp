@@ -11,16 +11,38 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(SplitLines, AcceptsEveryLineEndAndStopsAtCtrlZ) {
+TEST(SplitLines, AcceptsEveryLineEndAndTakesCtrlZOnlyAsTheLastByte) {
   EXPECT_EQ(SplitLines("a\r\nb\r\n", 10), (Lines{"a", "b"}));
   EXPECT_EQ(SplitLines("a\nb\n", 10), (Lines{"a", "b"}));
   EXPECT_EQ(SplitLines("a\rb", 10), (Lines{"a", "b"}));
   EXPECT_EQ(SplitLines("a\r\n\r\nc", 10), (Lines{"a", "", "c"}));
   EXPECT_EQ(SplitLines("a\n\nc\n", 10), (Lines{"a", "", "c"}));
-  EXPECT_EQ(SplitLines("a\r\nb\r\n\x1a" "garbage\r\n", 10), (Lines{"a", "b"}));
+  EXPECT_EQ(SplitLines("a\r\nb\r\n\x1a", 10), (Lines{"a", "b"}));
+  EXPECT_EQ(SplitLines("a\r\nb\x1a", 10), (Lines{"a", "b"}));
+  // Inside the text it is a character of its line (a name, a comment), not the end.
+  EXPECT_EQ(SplitLines("a\x1a" "b\r\nc\r\n", 10), (Lines{"a\x1a" "b", "c"}));
+  EXPECT_EQ(SplitLines("a\r\n\x1a\r\nc\r\n", 10), (Lines{"a", "\x1a", "c"}));
   EXPECT_EQ(SplitLines("", 10), Lines{});
   EXPECT_EQ(SplitLines("1\n2\n3\n4\n", 2), (Lines{"1", "2"}));
   EXPECT_EQ(SplitLines(std::string("x\0y\n", 4), 10), Lines{std::string("x\0y", 3)});
+}
+
+TEST(LineEndOf, TheFirstLineEndTells) {
+  EXPECT_EQ(LineEndOf("a\nb\r\n"), "\n");
+  EXPECT_EQ(LineEndOf("\nb"), "\n");
+  EXPECT_EQ(LineEndOf("a\r\nb\n"), "\r\n");
+  EXPECT_EQ(LineEndOf("a"), "\r\n");
+  EXPECT_EQ(LineWriter("\n").Add("a").Add(int16_t{7}).data(), "a\n7\n");
+}
+
+TEST(LineTable, WideNumbersAreClampedWhereAskedFor) {
+  LineTable t(SplitLines("32767\n32768\n999999\n-40000\n32767.5\n12 calls\n\n", 8), 8);
+  const bool fits[] = {true, false, false, false, false, true, true};
+  const int16_t clamped[] = {32767, 32767, 32767, -32768, 32767, 12, 0};
+  for (size_t n = 1; n <= 7; ++n) {
+    EXPECT_EQ(t.FitsInt16(n), fits[n - 1]) << n;
+    EXPECT_EQ(t.ClampedInt16(n), clamped[n - 1]) << n;
+  }
 }
 
 TEST(LineTable, MissingLinesAreEmptyAndNumbersComeFromTrimmedText) {

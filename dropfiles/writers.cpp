@@ -18,6 +18,14 @@ const char* YesNo(bool on) { return on ? "Y" : "N"; }
 // A number with a blank in the sign position when it is not negative.
 std::string SignedNumber(int32_t n) { return (n >= 0 ? " " : "") + std::to_string(n); }
 
+// DOOR.SYS line 18 holds the seconds left: when the BBS wrote a number there it gets the
+// seconds left now, in step with line 19; any other text goes back as it came.
+std::string DoorSysSecondsLeft(const CallerState& cs) {
+  const std::string t = TrimBlanks(cs.SecondsLeftText);
+  const bool number = !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+  return number ? std::to_string(int32_t{cs.TimeLeft} * 60) : cs.SecondsLeftText;
+}
+
 template <typename Build>
 void RewriteDropFile(Screen& s, Build&& build) {
   WithErrorTrap(s, kNoLocation, [&] {
@@ -31,25 +39,43 @@ void RewriteDropFile(Screen& s, Build&& build) {
 
 void WriteDoorSys(Screen& s) {
   RewriteDropFile(s, [](const CallerState& cs, LineWriter& w) {
+    // A count too wide for its field goes back as the BBS wrote it.
+    auto wide = [&w](int16_t value, const std::string& asRead) {
+      if (asRead.empty()) {
+        w.Add(value);
+      } else {
+        w.Add(asRead);
+      }
+    };
     w.Add(cs.ComPortText).Add(cs.DoorSysBaudText).Add(cs.DataBits).Add(cs.NodeNumber);
     w.Add(cs.PortSpeed);
     w.Add(YesNo(cs.LocalDisplay == -1)).Add(YesNo(cs.PrinterOn == -1));
     w.Add(YesNo(cs.PageBell == -1)).Add(YesNo(cs.CallerAlarm == -1));
-    w.Add(cs.UserName).Add(cs.Location).Add(cs.HomePhone).Add(cs.DataPhone).Add(cs.Password);
-    w.Add(cs.SecurityLevel).Add(cs.TimesOn).Add(cs.LastCallDate).Add(cs.SecondsLeftText);
+    w.Add(cs.NameFromAlias == 1 ? std::string() : cs.UserName);
+    w.Add(cs.Location).Add(cs.HomePhone).Add(cs.DataPhone).Add(cs.Password);
+    w.Add(cs.SecurityLevel);
+    wide(cs.TimesOn, cs.DoorSysLine16);
+    w.Add(cs.LastCallDate).Add(DoorSysSecondsLeft(cs));
     w.Add(cs.TimeLeft).Add(cs.GraphicsText).Add(cs.PageLength).Add(cs.ExpertMode);
     w.Add(cs.ConferencesText).Add(TrimLeftBlanks(cs.Conference)).Add(cs.ExpirationDate);
-    w.Add(cs.UserRecord).Add(cs.Protocol).Add(cs.Uploads).Add(cs.Downloads);
+    wide(cs.UserRecord, cs.DoorSysLine26);
+    w.Add(cs.Protocol).Add(cs.Uploads).Add(cs.Downloads);
     w.Add(cs.DailyDownloadK).Add(cs.MaxDailyDownloadK).Add(cs.BirthDate);
-    // The short forms of the file end after line 32 or 33.
-    if (cs.MainDirectory.empty()) return;
+    // The short forms of the file end after line 32 or 33: as many lines go back as came.
+    // (Without a file read, the directory lines tell.)
+    const int read = cs.DoorSysLinesRead;
+    if (read > 0 ? read <= 32 : cs.MainDirectory.empty()) return;
     w.Add(cs.MainDirectory);
-    if (cs.GeneralDirectory.empty()) return;
+    if (read > 0 ? read == 33 : cs.GeneralDirectory.empty()) return;
     w.Add(cs.GeneralDirectory).Add(cs.DropSysopName).Add(cs.Alias).Add(cs.EventTime);
     w.Add(YesNo(cs.ErrorCorrecting != 0)).Add(cs.DoorSysLine39).Add(cs.RecordLockingText);
-    w.Add(cs.DefaultColor).Add(cs.TimeCredits).Add(cs.LastNewFilesScan).Add(cs.LogonTime);
+    w.Add(cs.DefaultColor);
+    wide(cs.TimeCredits, cs.DoorSysLine42);
+    w.Add(cs.LastNewFilesScan).Add(cs.LogonTime);
     w.Add(cs.LastCallTime).Add(cs.MaxDailyFiles).Add(cs.FilesToday).Add(cs.UploadK);
-    w.Add(cs.DownloadK).Add(cs.Comment).Add(cs.DoorsOpened).Add(cs.MessagesLeft);
+    w.Add(cs.DownloadK).Add(cs.Comment);
+    wide(cs.DoorsOpened, cs.DoorSysLine51);
+    w.Add(cs.MessagesLeft);
   });
 }
 
@@ -69,7 +95,11 @@ std::string CallInfoSpeedCode(const std::string& baudRate) {
 
 void WriteCallInfo(Screen& s) {
   RewriteDropFile(s, [](const CallerState& cs, LineWriter& w) {
-    w.Add(cs.UserName).Add(CallInfoSpeedCode(cs.BaudRate)).Add(cs.Location);
+    // A caller on a stream has whatever speed the BBS wrote; the port-derived speed is not
+    // the caller's, so the line goes back as it came.
+    w.Add(cs.UserName);
+    w.Add(cs.StreamCaller == 1 ? cs.CallInfoLine2 : CallInfoSpeedCode(cs.BaudRate));
+    w.Add(cs.Location);
     w.Add(cs.SecurityLevel).Add(cs.TimeLeft).Add(cs.GraphicsText).Add(cs.Password);
     w.Add(cs.UserRecord).Add(cs.MinutesOn).Add(cs.CallInfoLine10).Add(cs.CallInfoLine11);
     w.Add(cs.ConferencesText).Add(cs.FilesToday).Add(cs.MaxDailyDownloadK);

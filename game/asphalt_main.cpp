@@ -37,7 +37,11 @@ std::unique_ptr<ak::Console> MakeConsole(const std::string& tail, const ak::File
   if (!callerOnStdio) {
     if (std::unique_ptr<ak::CursesConsole> curses = ak::CursesConsole::Open()) return curses;
   }
-  return std::make_unique<ak::Console>();
+  // No screen for the sysop: what would have been shown on it about a failed start goes to
+  // standard error, which the BBS logs.
+  auto headless = std::make_unique<ak::Console>();
+  headless->SetNoticeFd(2, "asphalt: ");
+  return headless;
 }
 
 std::optional<uint32_t> SeedFromEnvironment() {

@@ -94,7 +94,7 @@ class Game {
   // Ends only by throwing ProgramExit. `args` is the command tail.
   [[noreturn]] void GameStartup(const std::string& args);
   // The game's run-time error trap: reports the error at the armed location and ends.
-  [[noreturn]] void GameErrorTrap(int errorNumber);
+  [[noreturn]] void GameErrorTrap(int errorNumber, const std::string& detail = "");
   void Arm(int16_t location) { ErrorLocation = location; }
   int16_t ErrorLocation = 0;
 

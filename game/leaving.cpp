@@ -25,26 +25,18 @@ void Game::ShowInstructions() {
 
 void Game::ListTopTen() {
   Arm(kLocListTopTen);
-  CallerState& s = cs();
-  // The top ten lists players by alias; the BBS's name for the caller comes back after.
-  std::string kept = s.UserName;
-  s.UserName = TrimRight(player.PlayerAlias);
-  UpdateTopTen(door, player.Points, PlayersOnFile());
+  // The top ten lists players by alias.
+  UpdateTopTen(door, player.Points, TrimRight(player.PlayerAlias), PlayersOnFile());
   OfferTopTen(door, "N");
-  s.UserName = kept;
 }
 
 void Game::QuitGame() {
   Arm(kLocQuit);
-  CallerState& s = cs();
   // Saved first: an error in the bulletin files ends the program and must not lose the player.
   SavePlayer();
   Arm(kLocQuit);
-  std::string kept = s.UserName;
-  s.UserName = TrimRight(player.PlayerAlias);
-  UpdateTopTen(door, player.Points, PlayersOnFile());
+  UpdateTopTen(door, player.Points, TrimRight(player.PlayerAlias), PlayersOnFile());
   OfferTopTen(door, "Y");
-  s.UserName = kept;
   door.ClearScreen(0);
   ShowScreen("closeme.ans");
   door.ExitDoor("Y");

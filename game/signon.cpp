@@ -40,14 +40,14 @@ void Game::GameStartup(const std::string& args) {
     door.PressEnter();
     SignOn();
   } catch (const RuntimeError& e) {
-    GameErrorTrap(e.number());
+    GameErrorTrap(e.number(), e.what());
   } catch (const std::bad_alloc&) {
     GameErrorTrap(7);  // Out of Memory
   }
 }
 
-void Game::GameErrorTrap(int errorNumber) {
-  door.ReportFatalError(ErrorLocation, static_cast<int16_t>(errorNumber));
+void Game::GameErrorTrap(int errorNumber, const std::string& detail) {
+  door.ReportFatalError(ErrorLocation, static_cast<int16_t>(errorNumber), detail);
 }
 
 void Game::SignOn() {

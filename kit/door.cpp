@@ -23,20 +23,6 @@ namespace {
 constexpr int16_t kFossilSignature = 6484;  // 0x1954: a FOSSIL driver answered
 constexpr int kErrDeviceUnavailable = 68;
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-std::string TrimBlanksBothSides(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 std::string EnvText(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr ? v : "";
@@ -48,16 +34,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 std::string LastChars(const std::string& s, size_t n) {
   return s.size() <= n ? s : s.substr(s.size() - n);
-}
-
-// "LOCAL" anywhere in the tail selects a local run, except where it is a directory name in
-// a path ("/usr/local/..." is where many Linux systems keep their software).
-bool HasLocalSwitch(const std::string& tail) {
-  for (size_t at = tail.find("LOCAL"); at != std::string::npos; at = tail.find("LOCAL", at + 1)) {
-    size_t end = at + 5;
-    if (end >= tail.size() || (tail[end] != '/' && tail[end] != '\\')) return true;
-  }
-  return false;
 }
 
 // The environment placeholders of configuration line 1, each replaced at its first place.
@@ -97,18 +73,18 @@ bool NamesDropFile(const std::string& word) {
 
 // Which transport carries the caller: /STDIO or /SOCKET:n when given, otherwise what
 // DOOR32.SYS says, otherwise the serial device.
-TransportOptions ChooseTransport(const std::string& tail, const CallerState& cs) {
-  TransportOptions o = ParseTransportOptions(tail);
+TransportOptions ChooseTransport(const DoorCommandLine& line, const CallerState& cs) {
+  TransportOptions o = line.transport;
   if (o.kind != TransportKind::kSerial || cs.DropFileType != 11) return o;
   switch (Door32LinkOf(cs.Door32CommType, cs.Door32Handle)) {
     case Door32Link::kStdio:
       o.kind = TransportKind::kStdio;
-      o.telnet = HasSwitch(tail, "/TELNET");
+      o.telnet = line.telnet_switch;
       break;
     case Door32Link::kSocket:
       o.kind = TransportKind::kSocket;
       o.socket_fd = static_cast<int>(cs.Door32Handle);
-      o.telnet = !HasSwitch(tail, "/RAW");
+      o.telnet = !line.raw_switch;
       break;
     case Door32Link::kSerial:
       o.serial_fd = static_cast<int>(cs.Door32Handle);
@@ -146,11 +122,11 @@ Door::~Door() {
   }
 }
 
-void Door::KitErrorTrap(int lineCode, int errorNumber) {
+void Door::KitErrorTrap(int lineCode, int errorNumber, const std::string& detail) {
   VirtualScreen& v = p_.console.screen();
   v.ClearRows(1, VirtualScreen::kRows, 0x07);
   v.SetCursor(1, 1);
-  ReportFatalError(static_cast<int16_t>(lineCode), static_cast<int16_t>(errorNumber));
+  ReportFatalError(static_cast<int16_t>(lineCode), static_cast<int16_t>(errorNumber), detail);
 }
 
 void Door::ShowLocalErrorPage(const std::string& text) {
@@ -186,7 +162,7 @@ void Door::LocalSetUp() {
 void Door::RunDropFileReader() {
   CallerState& cs = cs_;
   const std::string& path = cs.DropFilePath;
-  switch (DropFileTypeFor(path)) {
+  switch (DropFileTypeFor(UpperAscii(path))) {
     case 1: ReadPcboardSys(*this); return;
     case 2: ReadUsersSys(*this); return;
     case 3: ReadDoorSys(*this); return;
@@ -212,15 +188,18 @@ void Door::RunDropFileReader() {
   v.Write("\r\n");
   v.Write("Configuration error!  You must specify the path to one of the following:\r\n");
   v.Write("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n");
-  v.Write("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
+  v.Write("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS\r\n");
   p_.console.Paint();
   WaitSeconds(p_.clock, 3);
-  throw ProgramExit(0);
+  EndStartup("Configuration error! " + (path.empty() ? std::string("No drop file named") : path) +
+             ": not a drop file this door reads");
 }
 
 void Door::OpenDoor(const std::string& args) {
   CallerState& cs = cs_;
   try {
+    // Until the caller is served, a failure means the BBS must hear of it (exit status).
+    SetStartingUp(true);
     if (DosVersion().major < 3) {
       VirtualScreen& v = p_.console.screen();
       v.Write("\a");
@@ -244,52 +223,40 @@ void Door::OpenDoor(const std::string& args) {
     cs.CarrierLost = 0;
     cs.CursorRow = cs.CursorCol = 1;
 
-    std::string tail = args;
-    tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
-    tail = UpperAscii(tail);
-    command_tail_ = tail;
-    cs.CommandLine = tail;
-    if (tail.find('/') != std::string::npos || tail.find('*') != std::string::npos) {
-      if (tail.find("%IRQ%") != std::string::npos) {
-        cs.IrqNumber = ToInt16(EnvText("IRQ"));
-      } else {
-        // With "*" and no "/" these are the first two characters of the tail.
-        size_t slash = tail.find('/');
-        size_t from = slash == std::string::npos ? 0 : slash + 1;
-        cs.IrqNumber = ToInt16(tail.substr(std::min(from, tail.size()), 2));
-      }
-    }
-    if (tail.find("/FD") != std::string::npos) cs.UseFossil = 1;
-    if (HasSwitch(tail, "/UTF8")) cs.Utf8Caller = 1;
-    cs.CommandLine = cs.CommandLine.substr(0, cs.CommandLine.find(' '));
-
-    local_switch_ = HasLocalSwitch(tail);
+    command_line_ = ParseDoorCommandLine(args);
+    const DoorCommandLine& line = command_line_;
+    cs.CommandLine = UpperAscii(line.first_word);
+    if (line.irq_text) cs.IrqNumber = ToInt16(*line.irq_text);
+    if (line.fossil) cs.UseFossil = 1;
+    if (line.utf8) cs.Utf8Caller = 1;
+    local_switch_ = line.local;
 
     if (local_switch_) {
       LocalSetUp();
     } else {
-      cs.CommandLine = TrimBlanksBothSides(cs.CommandLine);
       if (cs.CommandLine.empty()) {
         ShowLocalErrorPage("No Configuration file has been specified!");
         WaitSeconds(p_.clock, 3);
-        throw ProgramExit(0);
+        EndStartup("No Configuration file has been specified!");
       }
       // A drop file named on the command line itself spares a multi-node sysop one
       // configuration file per node: the rest comes from the game's own in its directory.
+      // The file is opened by the name as given: a node directory may hold door.sys and
+      // DOOR.SYS, and only the one the BBS named is this caller's.
       const bool dropFileNamed = NamesDropFile(cs.CommandLine);
       const std::string configFile =
-          dropFileNamed ? TrimBlanksBothSides(BaseName) + ".cfg" : cs.CommandLine;
+          dropFileNamed ? TrimBlanks(BaseName) + ".cfg" : line.first_word;
       LineTable config = LineTable::Load(p_.files, configFile, 6);
       if (config.present() < 4) {
         throw RuntimeError(kErrInputPastEnd, configFile + ": fewer than four lines");
       }
       cs.DropFilePath =
-          dropFileNamed ? cs.CommandLine : ReplacePlaceholders(UpperAscii(config.Text(1)));
+          dropFileNamed ? line.first_word : ReplacePlaceholders(UpperAscii(config.Text(1)));
       cs.BbsName = config.Text(2);
       cs.SysopFirstName = config.Text(3);
       cs.SysopLastName = config.Text(4);
       cs.SysopName = cs.SysopFirstName + " " + cs.SysopLastName;
-      if (EndsWith(cs.DropFilePath, "GTUSER.BBS")) {
+      if (EndsWith(UpperAscii(cs.DropFilePath), "GTUSER.BBS")) {
         // Lines 5 and 6 (in this game's file the first two daily limits) name the port
         // and the node for GTUSER.BBS, which holds neither.
         int16_t port = config.present() >= 5 ? config.Int16(5) : 0;
@@ -307,24 +274,54 @@ void Door::OpenDoor(const std::string& args) {
     // On /STDIO and /SOCKET:n the stream always carries the caller, whatever speed or port
     // the drop file gives (BBS software writes "LOCAL" or COM0 for telnet callers).
     stream_caller_ =
-        !local_switch_ && ChooseTransport(command_tail_, cs).kind != TransportKind::kSerial;
+        !local_switch_ && ChooseTransport(command_line_, cs).kind != TransportKind::kSerial;
+    cs.StreamCaller = stream_caller_ ? 1 : 0;
     cs.LocalMode = cs.BaudRate == "LOCAL" && !stream_caller_ ? 1 : 0;
     RefreshStatusLine();
     if (Monitors != nullptr) Monitors->Listen(cs.NodeNumber);
     cs.CursorRow = static_cast<int16_t>(p_.console.screen().row());
     cs.CursorCol = static_cast<int16_t>(p_.console.screen().col());
     if (cs.LocalMode != 1) ReopenSerialPort();
+    if (!local_switch_ && TrimBlanks(cs.UserName).empty()) RefuseNamelessCaller();
+    SetStartingUp(false);
   } catch (const RuntimeError& e) {
-    KitErrorTrap(0, e.number());
+    KitErrorTrap(0, e.number(), e.what());
   }
+}
+
+void Door::EndStartup(const std::string& why) {
+  LogStartupFailure(why);
+  throw ProgramExit(kExitCannotServe);
+}
+
+void Door::RefuseNamelessCaller() {
+  DisplayText(std::string_view("Sorry, the BBS did not tell this door who you are."), 12, 0, 0, 0,
+              0, 0, 1, 0, 0, 0);
+  DisplayText(std::string_view("Please let the sysop know."), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  PauseSeconds(3);
+  EndStartup(cs_.DropFilePath + ": no caller name (the name and alias lines are empty)");
 }
 
 void Door::ReopenSerialPort() {
   CallerState& cs = cs_;
   if (p_.transport == nullptr) {
-    TransportOptions options = ChooseTransport(command_tail_, cs);
+    TransportOptions options = ChooseTransport(command_line_, cs);
     const char* device = std::getenv("ASPHALT_DEVICE");
-    owned_transport = MakeTransport(options, SerialDevicePath(cs.ComPort, device));
+    const std::string devicePath = SerialDevicePath(cs.ComPort, device);
+    owned_transport = MakeTransport(options, devicePath);
+    switch (options.kind) {
+      case TransportKind::kSerial:
+        port_name_ = options.serial_fd >= 0
+                         ? "serial handle " + std::to_string(options.serial_fd)
+                         : (devicePath.empty() ? "COM" + std::to_string(cs.ComPort) : devicePath);
+        break;
+      case TransportKind::kSocket:
+        port_name_ = "socket " + std::to_string(options.socket_fd);
+        break;
+      case TransportKind::kStdio:
+        port_name_ = "standard input and output";
+        break;
+    }
     p_.transport = owned_transport.get();
   }
   if (owned_transport && p_.transport == owned_transport.get()) InstallHangupSignals();
@@ -342,7 +339,8 @@ void Door::ReopenSerialPort() {
   } else if (!opened) {
     // No such device (68, "Device unavailable"), or /SOCKET:n naming no open descriptor
     // (52, "Bad File Number"): the sysop learns which from the report and PLIGHT.ERR.
-    KitErrorTrap(0, t.IsSerial() ? kErrDeviceUnavailable : kErrBadFileNumber);
+    KitErrorTrap(0, t.IsSerial() ? kErrDeviceUnavailable : kErrBadFileNumber,
+                 port_name_ + ": cannot be opened");
   }
   t.SetCarrierLossHandler([this] { HandleCarrierLoss(); });
   t.EnableCarrierLossEvent(true);
@@ -385,7 +383,7 @@ void Door::ExitDoor(const std::string& exitMode) {
         if (!ansi) thanks = PlainIndent(20 + cs.ProgramName.size()) + thanks;
         DisplayText(std::string_view(thanks), 14, 0, 0, 0, 0, 0, 1, centre, 0, 1);
         NewLines(1);
-        std::string bbs = TrimBlanksBothSides(cs.BbsName);
+        std::string bbs = TrimBlanks(cs.BbsName);
         std::string wait = "Please wait while |" + bbs + "| reloads.";
         if (!ansi) wait = PlainIndent(27 + bbs.size()) + wait;
         DisplayText(std::string_view(wait), 11, 0, 0, 0, 0, 0, 0, centre, 0, 1);
@@ -401,28 +399,26 @@ void Door::ExitDoor(const std::string& exitMode) {
     p_.console.Paint();
     ServeMonitors();  // the monitors see the goodbye before the node closes
   } catch (const RuntimeError& e) {
-    KitErrorTrap(0, e.number());
+    KitErrorTrap(0, e.number(), e.what());
   }
   throw ProgramExit(0);
 }
 
 bool CallerOnStandardStreams(const std::string& args, const Files& files) {
-  std::string tail = args;
-  tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
-  tail = UpperAscii(tail);
-  if (HasLocalSwitch(tail)) return false;
-  TransportKind kind = ParseTransportOptions(tail).kind;
+  const DoorCommandLine line = ParseDoorCommandLine(args);
+  if (line.local) return false;
+  TransportKind kind = line.transport.kind;
   if (kind != TransportKind::kSerial) return kind == TransportKind::kStdio;
-  std::string path = TrimBlanksBothSides(tail.substr(0, tail.find(' ')));
+  std::string path = line.first_word;
   if (path.empty()) return false;
-  if (!NamesDropFile(path)) {
+  if (!NamesDropFile(UpperAscii(path))) {
     try {
       path = ReplacePlaceholders(UpperAscii(LineTable::Load(files, path, 1).Text(1)));
     } catch (const RuntimeError&) {
       return false;  // start-up reports it
     }
   }
-  return DropFileTypeFor(path) == 11 && PeekDoor32Link(files, path) == Door32Link::kStdio;
+  return DropFileTypeFor(UpperAscii(path)) == 11 && PeekDoor32Link(files, path) == Door32Link::kStdio;
 }
 
 void Door::HandleCarrierLoss() {

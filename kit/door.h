@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dropfiles/caller_state.h"
+#include "kit/command_line.h"
 #include "platform/console.h"
 #include "platform/monitor_server.h"
 #include "platform/platform.h"
@@ -38,7 +39,7 @@ class Door : public Screen {
   int PendingErrorNumber = 0;
   int PendingErrorLine = 0;
   // The kit's error trap: clears the local screen, reports and ends.
-  [[noreturn]] void KitErrorTrap(int lineCode, int errorNumber);
+  [[noreturn]] void KitErrorTrap(int lineCode, int errorNumber, const std::string& detail = "");
 
   // ---- input ----
   void InputField(int16_t maxLength, int32_t timeLimit, int16_t echoFg, int16_t echoBg,
@@ -87,8 +88,15 @@ class Door : public Screen {
   void RunDropFileReader();
   void WriteDropFileBack();
   void LocalSetUp();
-  std::string command_tail_;  // the whole tail as OpenDoor found it, upper-cased
-  bool local_switch_ = false;   // "LOCAL" on the command line
+  // Start-up cannot go on: the failure is logged, then the program ends with
+  // kExitCannotServe.
+  [[noreturn]] void EndStartup(const std::string& why);
+  // The drop file gives the caller no name at all: the caller is told, the sysop's log
+  // says why.
+  [[noreturn]] void RefuseNamelessCaller();
+  std::string port_name_;  // the caller's port as the sysop would name it, for reports
+  DoorCommandLine command_line_;  // as OpenDoor found it
+  bool local_switch_ = false;   // LOCAL on the command line
   bool stream_caller_ = false;  // /STDIO or /SOCKET:n: the stream always carries a caller
  public:
 

@@ -175,7 +175,7 @@ TEST(Door32Start, ExplicitSwitchesWinOverTheFile) {
 
 TEST(Door32Start, HandleThatIsNotOpenIsAClearError) {
   Started run;
-  EXPECT_EQ(run.Start(Door32("2", "987")), 0);
+  EXPECT_EQ(run.Start(Door32("2", "987")), kExitCannotServe);
   EXPECT_EQ(run.h.dir.Read("PLIGHT.ERR").rfind("Porchlight: ERROR #  52  in Line 0 ", 0), 0u);
   EXPECT_EQ(run.h.dir.Read("door32.sys"), Door32("2", "987")) << "not written back";
 }
@@ -204,7 +204,7 @@ TEST(DropFileOnTheCommandLine, IsTheDropFileAndTheGameConfigurationGivesTheRest)
     ASSERT_EQ(ExitCode([&] { h.door.OpenDoor(path + " /fd"); }), -1) << h.dir.Read("PLIGHT.ERR");
     const CallerState& cs = h.door.cs();
     EXPECT_EQ(cs.DropFileType, c.type);
-    EXPECT_EQ(cs.DropFilePath, UpperAscii(path));
+    EXPECT_EQ(cs.DropFilePath, path) << "as named";
     EXPECT_EQ(cs.BbsName, "The Night Board");
     if (c.type != 10) {
       EXPECT_EQ(cs.SysopName, "Sam Sysop");
@@ -223,8 +223,9 @@ TEST(DropFileOnTheCommandLine, WithoutTheGameConfigurationItIsARunTimeError) {
   DoorHarness h;
   h.door.BaseName = "asphalt";
   std::string path = h.dir.Write("door32.sys", Fixture("DOOR32.SYS"));
-  EXPECT_EQ(ExitCode([&] { h.door.OpenDoor(path); }), 0);
+  EXPECT_EQ(ExitCode([&] { h.door.OpenDoor(path); }), kExitCannotServe);
   EXPECT_EQ(h.dir.Read("PLIGHT.ERR").rfind("Porchlight: ERROR #  53  in Line 0 ", 0), 0u);
+  EXPECT_NE(h.dir.Read("PLIGHT.ERR").find("(asphalt.cfg: file not found)"), std::string::npos);
 }
 
 TEST(DropFileOnTheCommandLine, AConfigurationFileNamedLikeDorinfoIsStillOne) {

@@ -194,7 +194,7 @@ TEST_F(DoorStartTest, SwitchesAreReadFromTheWholeTail) {
 TEST_F(DoorStartTest, LocalAsADirectoryNameIsNotTheSwitch) {
   // /usr/local is where Linux systems keep their software: that path is not a local run.
   std::string tail = "/usr/local/share/asphalt/door.cfg";
-  EXPECT_EQ(Run([&] { h.door.OpenDoor(tail); }), 0);
+  EXPECT_EQ(Run([&] { h.door.OpenDoor(tail); }), kExitCannotServe);
   EXPECT_NE(cs().BbsName, "Local");
   EXPECT_NE(h.dir.Read("PLIGHT.ERR").find("ERROR #  53 "), std::string::npos)
       << "the configuration file was looked for";
@@ -207,7 +207,7 @@ TEST_F(DoorStartTest, NoConfigurationFileNamed) {
     DoorHarness run;
     run.platform.transport = &run.transport;
     double before = run.clock.Monotonic();
-    EXPECT_EQ(Run([&] { run.door.OpenDoor(tail); }), 0);
+    EXPECT_EQ(Run([&] { run.door.OpenDoor(tail); }), kExitCannotServe);
     VirtualScreen& v = run.console.screen();
     EXPECT_EQ(v.RowText(20).substr(19, 41), "No Configuration file has been specified!");
     EXPECT_EQ(v.bells(), 1);
@@ -215,14 +215,16 @@ TEST_F(DoorStartTest, NoConfigurationFileNamed) {
     EXPECT_DOUBLE_EQ(run.clock.Monotonic() - before, 3.0);
     EXPECT_EQ(run.Sent(), "");
     EXPECT_FALSE(run.transport.IsOpen());
-    EXPECT_EQ(run.dir.Read("PLIGHT.ERR"), "");
+    const std::string why = "No Configuration file has been specified!";
+    EXPECT_EQ(run.dir.Read("PLIGHT.ERR"), StartupLogLine(why, run.clock.Now()));
+    EXPECT_EQ(run.console.notices(), std::vector<std::string>{why});
   }
 }
 
 TEST_F(DoorStartTest, DropFileOfNoKnownFormat) {
   dir().Write("EXITINFO.BBS", "x\r\n");
   double before = h.clock.Monotonic();
-  EXPECT_EQ(Run([&] { h.door.OpenDoor(ConfigFor("EXITINFO.BBS")); }), 0);
+  EXPECT_EQ(Run([&] { h.door.OpenDoor(ConfigFor("EXITINFO.BBS")); }), kExitCannotServe);
   int row = local().row();
   EXPECT_EQ(local().RowText(row - 4).find_first_not_of(' '), std::string::npos);
   auto trimmed = [&](int r) {
@@ -232,12 +234,15 @@ TEST_F(DoorStartTest, DropFileOfNoKnownFormat) {
   EXPECT_EQ(trimmed(row - 3),
             "Configuration error!  You must specify the path to one of the following:");
   EXPECT_EQ(trimmed(row - 2), "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
-  EXPECT_EQ(trimmed(row - 1), "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS");
+  EXPECT_EQ(trimmed(row - 1), "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS");
   EXPECT_EQ(local().bells(), 1);
   EXPECT_DOUBLE_EQ(h.clock.Monotonic() - before, 3.0);
   EXPECT_EQ(dir().Read("EXITINFO.BBS"), "x\r\n");
   EXPECT_FALSE(h.transport.IsOpen());
-  EXPECT_EQ(dir().Read("PLIGHT.ERR"), "");
+  const std::string why = "Configuration error! " + UpperAscii(dir() / "EXITINFO.BBS") +
+                          ": not a drop file this door reads";
+  EXPECT_EQ(dir().Read("PLIGHT.ERR"), StartupLogLine(why, h.clock.Now()));
+  EXPECT_EQ(h.console.notices(), std::vector<std::string>{why});
 }
 
 TEST_F(DoorStartTest, MissingOrShortConfigurationFileIsARunTimeError) {
@@ -245,24 +250,37 @@ TEST_F(DoorStartTest, MissingOrShortConfigurationFileIsARunTimeError) {
     bool write;
     std::string text;
     const char* logged;
+    const char* why;
   };
   const Case cases[] = {
-      {false, "", "Porchlight: ERROR #  53  in Line 0 "},
-      {true, "C:\\BBS\\DOOR.SYS\r\nBBS\r\nSam\r\n", "Porchlight: ERROR #  62  in Line 0 "},
-      {true, "", "Porchlight: ERROR #  62  in Line 0 "},
+      {false, "", "Porchlight: ERROR #  53  in Line 0 ", ": file not found"},
+      {true, "C:\\BBS\\DOOR.SYS\r\nBBS\r\nSam\r\n", "Porchlight: ERROR #  62  in Line 0 ",
+       ": fewer than four lines"},
+      {true, "", "Porchlight: ERROR #  62  in Line 0 ", ": fewer than four lines"},
   };
   for (const Case& c : cases) {
     DoorHarness run;
     if (c.write) run.dir.Write("door.cfg", c.text);
-    EXPECT_EQ(Run([&] { run.door.OpenDoor(run.dir / "door.cfg"); }), 0);
-    EXPECT_EQ(run.dir.Read("PLIGHT.ERR").rfind(c.logged, 0), 0u) << run.dir.Read("PLIGHT.ERR");
+    EXPECT_EQ(Run([&] { run.door.OpenDoor(run.dir / "door.cfg"); }), kExitCannotServe);
+    const std::string log = run.dir.Read("PLIGHT.ERR");
+    EXPECT_EQ(log.rfind(c.logged, 0), 0u) << log;
+    const std::string why = run.dir / "door.cfg" + c.why;
+    EXPECT_NE(log.find(" (" + why + ")\r\n"), std::string::npos) << log;
     EXPECT_NE(run.console.screen().RowText(20).find("Aborting"), std::string::npos);
+    EXPECT_NE((run.console.screen().RowText(22) + run.console.screen().RowText(23)).find(why),
+              std::string::npos);
+    ASSERT_EQ(run.console.notices().size(), 1u);
+    EXPECT_NE(run.console.notices()[0].find(why), std::string::npos);
   }
 }
 
 TEST_F(DoorStartTest, MissingDropFileEndsThroughTheReadersFailure) {
-  EXPECT_EQ(Run([&] { h.door.OpenDoor(ConfigFor("DOOR.SYS")); }), 0);
+  EXPECT_EQ(Run([&] { h.door.OpenDoor(ConfigFor("DOOR.SYS")); }), kExitCannotServe);
   EXPECT_NE(dir().Read("PLIGHT.ERR").find("ERROR #  53 "), std::string::npos);
+  const std::string why = UpperAscii(dir() / "DOOR.SYS") + ": file not found";
+  EXPECT_NE(dir().Read("PLIGHT.ERR").find(" (" + why + ")"), std::string::npos);
+  EXPECT_EQ(h.console.notices(),
+            std::vector<std::string>{"File not found (error 53, line 30): " + why});
   EXPECT_FALSE(h.transport.IsOpen());
 }
 
@@ -286,7 +304,8 @@ TEST_F(DoorStartTest, ConfigurationLinesAndPlaceholders) {
   for (const Case& c : cases) {
     DoorHarness run;
     run.dir.Write("door.cfg", c.line1 + "\r\n  The Night Board \r\n  Sam\r\n Sysop  \r\n");
-    EXPECT_EQ(Run([&] { run.door.OpenDoor(run.dir / "door.cfg"); }), 0) << c.line1;
+    // (The drop files are not there: only the path built matters here.)
+    EXPECT_EQ(Run([&] { run.door.OpenDoor(run.dir / "door.cfg"); }), kExitCannotServe) << c.line1;
     const CallerState& rc = run.door.cs();
     EXPECT_EQ(rc.DropFilePath, c.path);
     EXPECT_EQ(rc.BbsName, "The Night Board");
@@ -645,14 +664,17 @@ TEST_F(DoorStartTest, FossilDriverMissingSaysSoAndExitsWithTheGoodbye) {
 TEST_F(DoorStartTest, PortThatCannotBeOpenedIsAClearError) {
   dir().Write("DOOR.SYS", Fixture("DOOR.SYS"));
   h.platform.transport = nullptr;  // the door makes its own: /SOCKET naming no descriptor
-  EXPECT_EQ(Run([&] { h.door.OpenDoor(ConfigFor("DOOR.SYS", "/SOCKET:987")); }), 0);
+  EXPECT_EQ(Run([&] { h.door.OpenDoor(ConfigFor("DOOR.SYS", "/SOCKET:987")); }), kExitCannotServe);
   EXPECT_EQ(dir().Read("PLIGHT.ERR").rfind("Porchlight: ERROR #  52  in Line 0 ", 0), 0u);
+  EXPECT_NE(dir().Read("PLIGHT.ERR").find(" (socket 987: cannot be opened)\r\n"), std::string::npos);
   setenv("ASPHALT_DEVICE", "/dev/nonexistent-asphalt-port", 1);
   DoorHarness run;
   run.dir.Write("DOOR.SYS", Fixture("DOOR.SYS"));
   run.dir.Write("door.cfg", run.dir / "DOOR.SYS" + "\r\nB\r\nS\r\nL\r\n");
-  EXPECT_EQ(Run([&] { run.door.OpenDoor(run.dir / "door.cfg"); }), 0);
+  EXPECT_EQ(Run([&] { run.door.OpenDoor(run.dir / "door.cfg"); }), kExitCannotServe);
   EXPECT_EQ(run.dir.Read("PLIGHT.ERR").rfind("Porchlight: ERROR #  68  in Line 0 ", 0), 0u);
+  EXPECT_NE(run.dir.Read("PLIGHT.ERR").find(" (/dev/nonexistent-asphalt-port: cannot be opened)"),
+            std::string::npos);
   EXPECT_EQ(run.dir.Read("DOOR.SYS"), Fixture("DOOR.SYS")) << "not written back";
 }
 

@@ -45,6 +45,8 @@ void Door::DetectGraphics() {
       }
     }
   }
+  // DOOR32.SYS said the terminal speaks ANSI: some clients never answer the probe.
+  if (cs_.DropFileType == 11 && cs_.ColorMode == -1) cs_.AnsiMode = -1;
 }
 
 void Door::PressEnter() {

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -231,6 +233,18 @@ void VirtualScreen::Write(std::string_view bytes) {
       default: PutGlyph(b); break;
     }
     dirty_ = true;
+  }
+}
+
+void Console::Notice(const std::string& line) {
+  notices_.push_back(line);
+  if (notice_fd_ < 0) return;
+  std::string text = notice_prefix_ + line + "\n";
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(notice_fd_, text.data() + done, text.size() - done);
+    if (n <= 0) return;  // nowhere to say it: the error log still has it
+    done += static_cast<size_t>(n);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ak {
 
@@ -112,6 +114,16 @@ class Console {
   // True when a sysop terminal is attached.
   virtual bool HasTerminal() const { return false; }
 
+  // A line for the sysop that must not get lost with no screen to show it on: written to
+  // the notice descriptor (the program's standard error, which BBSes log) when one is set,
+  // and kept for tests.
+  void Notice(const std::string& line);
+  void SetNoticeFd(int fd, std::string prefix) {
+    notice_fd_ = fd;
+    notice_prefix_ = std::move(prefix);
+  }
+  const std::vector<std::string>& notices() const { return notices_; }
+
   // Scripted keys for tests and headless runs.
   void PushKey(int code) { keys_.push_back(code); }
   void PushText(std::string_view text) {
@@ -121,6 +133,11 @@ class Console {
  protected:
   VirtualScreen screen_;
   std::deque<int> keys_;
+
+ private:
+  int notice_fd_ = -1;
+  std::string notice_prefix_;
+  std::vector<std::string> notices_;
 };
 
 }  // namespace ak

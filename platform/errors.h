@@ -34,6 +34,11 @@ class RuntimeError : public std::runtime_error {
   int number_;
 };
 
+// The exit status of a start-up that could not serve the caller at all (no configuration
+// or drop file, one that cannot be read, a drop file of no known kind, no caller name), so
+// that the BBS can log it. Every call that ran ends with 0.
+constexpr int kExitCannotServe = 1;
+
 // Thrown by the routines that end the program; main() returns code().
 class ProgramExit {
  public:

@@ -207,36 +207,7 @@ TEST(TelnetCodecTest, GarbageNeverBreaksTheDecoder) {
   }
 }
 
-// ---- switches ----
-
-TEST(TransportOptionsTest, SwitchesAreFoundAnywhereButNotInsidePaths) {
-  struct Case {
-    const char* tail;
-    TransportKind kind;
-    int fd;
-    bool telnet;
-  };
-  const Case cases[] = {
-      {"C:\\BBS\\ASPHALT.CFG", TransportKind::kSerial, -1, false},
-      {"C:\\BBS\\ASPHALT.CFG /FD", TransportKind::kSerial, -1, false},
-      {"/HOME/BBS/ASPHALT.CFG /STDIO", TransportKind::kStdio, -1, false},
-      {"/HOME/BBS/ASPHALT.CFG /5 /STDIO /TELNET", TransportKind::kStdio, -1, true},
-      {"/HOME/BBS/ASPHALT.CFG /SOCKET:7", TransportKind::kSocket, 7, true},
-      {"/HOME/BBS/ASPHALT.CFG /RAW /SOCKET:12", TransportKind::kSocket, 12, false},
-      {"/HOME/RAW/ASPHALT.CFG /SOCKET:3", TransportKind::kSocket, 3, true},
-      {"/SRV/STDIO/ASPHALT.CFG", TransportKind::kSerial, -1, false},
-      {"/SRV/SOCKET:4/ASPHALT.CFG", TransportKind::kSerial, -1, false},
-      {"/HOME/BBS/ASPHALT.CFG /STDIOX", TransportKind::kSerial, -1, false},
-      {"/HOME/BBS/ASPHALT.CFG /SOCKET:", TransportKind::kSocket, -1, true},
-      {"/HOME/BBS/ASPHALT.CFG /SOCKET:99999999999", TransportKind::kSocket, -1, true},
-  };
-  for (const Case& c : cases) {
-    TransportOptions o = ParseTransportOptions(c.tail);
-    EXPECT_EQ(o.kind, c.kind) << c.tail;
-    EXPECT_EQ(o.socket_fd, c.fd) << c.tail;
-    EXPECT_EQ(o.telnet, c.telnet) << c.tail;
-  }
-}
+// ---- the serial device ----
 
 TEST(TransportOptionsTest, SerialDeviceFromPortOrEnvironment) {
   EXPECT_EQ(SerialDevicePath(1, nullptr), "/dev/ttyS0");

@@ -48,8 +48,17 @@ class Screen {
 
   void RefreshStatusLine();
   void ToggleKeyLegend();
-  // Does not return: throws ProgramExit(0) after the report and the log line.
-  [[noreturn]] void ReportFatalError(int16_t lineCode, int16_t errorNumber);
+  // Does not return: throws ProgramExit after the report and the log line. `detail` names
+  // what failed ("punks.dat: File not found"); it is shown under the error and logged.
+  // During start-up the report also goes to the console's notice line and the exit status
+  // is kExitCannotServe; once the call runs it is 0.
+  [[noreturn]] void ReportFatalError(int16_t lineCode, int16_t errorNumber,
+                                     const std::string& detail = "");
+  // A start-up failure outside the error table: `text` goes to the error log and the notice
+  // line (the local screen is the caller's to draw).
+  void LogStartupFailure(const std::string& text);
+  void SetStartingUp(bool on) { starting_up_ = on; }
+  bool starting_up() const { return starting_up_; }
 
   // Sends bytes to the caller when LocalMode is 0 and a stream is open (the text is already
   // in the caller's form); for a UTF-8 caller (/UTF8) the CP437 glyphs go as UTF-8.
@@ -60,6 +69,7 @@ class Screen {
  protected:
   CallerState& cs_;
   Platform& p_;
+  bool starting_up_ = false;
 };
 
 void ProperCaseName(std::string& name);
@@ -70,8 +80,12 @@ std::string ConsoleNumber(long value);
 // "MM-DD-YYYY" and "HH:MM:SS" of a time.
 std::string DateMMDDYYYY(const DateTime& t);
 std::string TimeHHMMSS(const DateTime& t);
-// The PLIGHT.ERR line (with CR LF) for an error number at a line code.
-std::string ErrorLogLine(int errorNumber, int lineCode, const DateTime& t);
+// The PLIGHT.ERR line (with CR LF) for an error number at a line code; `detail`, when given,
+// follows in parentheses.
+std::string ErrorLogLine(int errorNumber, int lineCode, const DateTime& t,
+                         const std::string& detail = "");
+// The PLIGHT.ERR line (with CR LF) for a start-up failure that has no error number.
+std::string StartupLogLine(const std::string& text, const DateTime& t);
 // The line ExitDoor appends for a run-time error still pending at exit (with CR LF).
 std::string ExitDoorLogLine(int errorNumber, int lineNumber, const DateTime& t);
 

@@ -168,7 +168,7 @@ void Screen::ToggleKeyLegend() {
   EndStatusRows(vs, cs_);
 }
 
-void Screen::ReportFatalError(int16_t lineCode, int16_t errorNumber) {
+void Screen::ReportFatalError(int16_t lineCode, int16_t errorNumber, const std::string& detail) {
   const std::string text = ErrorText(errorNumber);
   VirtualScreen& vs = p_.console.screen();
   vs.SetWindow(1, 23);
@@ -181,18 +181,36 @@ void Screen::ReportFatalError(int16_t lineCode, int16_t errorNumber) {
   vs.Write(text);
   vs.SetAttr(kBrightWhiteOnBlack);
   vs.Write("  Aborting.......\r\n");
+  if (!detail.empty()) {
+    // A long path starts at the left edge so that it stays readable.
+    vs.SetCursor(22, detail.size() <= 60 ? 20 : 1);
+    vs.Write(detail);
+  }
   p_.console.Paint();
+  if (starting_up_) {
+    p_.console.Notice(text + " (error " + std::to_string(errorNumber) + ", line " +
+                      std::to_string(lineCode) + ")" + (detail.empty() ? "" : ": " + detail));
+  }
 
   const double start = p_.clock.Monotonic();
   while (p_.clock.Monotonic() - start < 2.0 && !p_.console.KeyWaiting()) p_.clock.Sleep(0.05);
 
   try {
-    p_.files.Append("PLIGHT.ERR", ErrorLogLine(errorNumber, lineCode, p_.clock.Now()));
+    p_.files.Append("PLIGHT.ERR", ErrorLogLine(errorNumber, lineCode, p_.clock.Now(), detail));
   } catch (const RuntimeError&) {
     // The log cannot be written (disk full, no permission): the report on the screen has
     // been shown and the program ends all the same.
   }
-  throw ProgramExit(0);
+  throw ProgramExit(starting_up_ ? kExitCannotServe : 0);
+}
+
+void Screen::LogStartupFailure(const std::string& text) {
+  p_.console.Notice(text);
+  try {
+    p_.files.Append("PLIGHT.ERR", StartupLogLine(text, p_.clock.Now()));
+  } catch (const RuntimeError&) {
+    // As above: the notice has been given.
+  }
 }
 
 const char* ErrorText(int number) {
@@ -250,9 +268,15 @@ std::string TimeHHMMSS(const DateTime& t) {
   return buf;
 }
 
-std::string ErrorLogLine(int errorNumber, int lineCode, const DateTime& t) {
+std::string ErrorLogLine(int errorNumber, int lineCode, const DateTime& t,
+                         const std::string& detail) {
   return "Porchlight: ERROR # " + ConsoleNumber(errorNumber) + " in Line" +
-         ConsoleNumber(lineCode) + " ON " + DateMMDDYYYY(t) + " AT " + TimeHHMMSS(t) + "\r\n";
+         ConsoleNumber(lineCode) + " ON " + DateMMDDYYYY(t) + " AT " + TimeHHMMSS(t) +
+         (detail.empty() ? "" : " (" + detail + ")") + "\r\n";
+}
+
+std::string StartupLogLine(const std::string& text, const DateTime& t) {
+  return "Porchlight: " + text + " ON " + DateMMDDYYYY(t) + " AT " + TimeHHMMSS(t) + "\r\n";
 }
 
 std::string ExitDoorLogLine(int errorNumber, int lineNumber, const DateTime& t) {

@@ -214,6 +214,37 @@ TEST_F(StatusLineTest, FatalErrorReportsLocallyLogsAndEnds) {
   EXPECT_GT(inked, 6 * 8);
 }
 
+// What failed is shown under the error and logged after the time; during start-up the
+// sysop's notice line gets it too and the exit status tells the BBS.
+TEST_F(StatusLineTest, FatalErrorNamesWhatFailed) {
+  const struct {
+    bool starting;
+    std::string detail;
+    int column;  // where the detail starts on row 22
+    int code;
+  } cases[] = {{false, "punks.dat: File not found", 20, 0},
+               {true, "/srv/bbs/node1/" + std::string(60, 'd') + "/DOOR.SYS: file not found", 1,
+                kExitCannotServe}};
+  for (const auto& c : cases) {
+    dir.Write("PLIGHT.ERR", "");
+    screen.SetStartingUp(c.starting);
+    try {
+      screen.ReportFatalError(1400, 53, c.detail);
+      FAIL() << "ReportFatalError returned";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.code(), c.code);
+    }
+    const std::string log = dir.Read("PLIGHT.ERR");
+    EXPECT_EQ(log.substr(log.size() - c.detail.size() - 5), " (" + c.detail + ")\r\n");
+    ExpectCells(22, c.column, c.detail.substr(0, 81 - c.column), 0x0F);
+    if (c.starting) {
+      EXPECT_EQ(console.notices().back(), "File not found (error 53, line 1400): " + c.detail);
+    } else {
+      EXPECT_TRUE(console.notices().empty()) << "once the call runs the screen is enough";
+    }
+  }
+}
+
 TEST_F(StatusLineTest, FatalErrorWaitIsCutShortByAKeyAndLinesAppend) {
   dir.Write("PLIGHT.ERR", "earlier\r\n");
   console.PushKey('x');
@@ -238,6 +269,11 @@ TEST(ErrorTextTest, TableAndLogLines) {
             "Porchlight: ERROR #  53  AT LINE  0  ON 12-10-1995 AT 18:02:12\r\n");
   EXPECT_EQ(ErrorLogLine(53, 30, t),
             "Porchlight: ERROR #  53  in Line 30  ON 12-10-1995 AT 18:02:12\r\n");
+  EXPECT_EQ(ErrorLogLine(53, 1400, t, "punks.dat: File not found"),
+            "Porchlight: ERROR #  53  in Line 1400  ON 12-10-1995 AT 18:02:12 "
+            "(punks.dat: File not found)\r\n");
+  EXPECT_EQ(StartupLogLine("No Configuration file has been specified!", t),
+            "Porchlight: No Configuration file has been specified! ON 12-10-1995 AT 18:02:12\r\n");
 }
 
 }  // namespace

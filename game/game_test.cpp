@@ -415,7 +415,8 @@ TEST_F(GameCall, RunTimeErrorsEndThroughTheGamesTrap) {
   SignUp(c, "Razor");
   EXPECT_EQ(Call(c, "door.cfg"), 0);
   EXPECT_EQ(h.dir.Read("PLIGHT.ERR"),
-            "Porchlight: ERROR #  53  in Line 1400  ON 12-12-2026 AT 14:00:06\r\n");
+            "Porchlight: ERROR #  53  in Line 1400  ON 12-12-2026 AT 14:00:06 "
+            "(asphalt.cfg: file not found)\r\n");
   EXPECT_EQ(PlayerDat(), "");
   EXPECT_EQ(h.dir.Read("TRIBBS.SYS"), TribbsSys());  // the drop file is not rewritten
 }

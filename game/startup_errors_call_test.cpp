@@ -3,6 +3,7 @@
 // and PLIGHT.ERR, naming the file, and the exit status tells the BBS.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,27 @@ TEST(StartupErrorsCall, EachSaysWhatFailedAndEndsWithTheFailureStatus) {
     // MM-DD-YYYY AT HH:MM:SS, then the reason and the line end
     EXPECT_EQ(log.substr(head.size() + 22), (tail.empty() ? "" : " " + tail) + "\r\n") << log;
   }
+}
+
+// Once the call runs, an error still names what failed, but the exit status stays 0.
+TEST(StartupErrorsCall, AnErrorDuringTheCallNamesTheFileAndExitsWithZero) {
+  GameDir game;
+  std::filesystem::remove(game.dir / "punks.dat");
+  const std::string path = game.dir.Write("node1/DOOR.SYS", ReadFixture("DOOR.SYS"));
+  std::vector<testing::DialogStep> steps = StrangerSignsUp();
+  steps.push_back({"hoice:", "f"});
+  // The caller stays on the line (standard input open) until the door ends.
+  const std::string never = "(the door ends before this)";
+  steps.push_back({never, ""});
+  testing::ChildResult r = game.Run({path, "/STDIO"}, steps);
+  ASSERT_EQ(r.waiting_for, never) << r.out << r.err;
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "") << "the call ran: the error log has it";
+  const std::string log = game.dir.Read("PLIGHT.ERR");
+  EXPECT_EQ(log.rfind("Porchlight: ERROR #  53  in Line ", 0), 0u) << log;
+  const std::string tail = " (punks.dat: File not found)\r\n";
+  ASSERT_GE(log.size(), tail.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - tail.size()), tail) << log;
 }
 
 }  // namespace

@@ -254,10 +254,13 @@ void Door::WaitForInput(double seconds) {
   int ready = poll(fds, n, static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000)));
   if (ready <= 0) return;  // timeout, or a signal (a window resize) woke us
   if (monitor_fd >= 0 && fds[monitor_slot].revents != 0) {
-    // A monitor came, sent keys or can take more: served now, so the wake-up is not empty.
+    // A monitor came, sent keys or can take more: served now, and the wake-up is not empty.
+    const uint64_t before = Monitors->progress();
     ServeMonitors();
-    input_empty_wakeups_ = 0;
-    return;
+    if (Monitors->progress() != before) {
+      input_empty_wakeups_ = 0;
+      return;
+    }
   }
   if (key_fd >= 0 && (fds[key_slot].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     local_keyboard_gone_ = true;  // the sysop's terminal went away: stop watching it

@@ -168,6 +168,7 @@ void MonitorServer::Accept() {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;  // EAGAIN: none waiting (or out of descriptors: try again next time)
     }
+    ++progress_;
     std::string refusal;
     int64_t uid = peer_uid ? peer_uid(fd) : -1;
     if (uid < 0 || !MonitorPeerAllowed(static_cast<uint32_t>(uid), geteuid())) {
@@ -200,10 +201,12 @@ bool MonitorServer::ReadFrom(Client& c, std::vector<int>& keys) {
     ssize_t n = recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
     if (n > 0) {
       c.reader.Append(std::string_view(buf, static_cast<size_t>(n)));
+      ++progress_;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    ++progress_;
     return false;  // the monitor went away (end of stream or an error)
   }
   MonitorMessage type;
@@ -231,7 +234,9 @@ void MonitorServer::WatchWritable(Client& c, bool on) {
 }
 
 bool MonitorServer::Flush(Client& c) {
+  const size_t before = c.pending.size();
   if (!SendSome(c.fd, c.pending)) return false;
+  if (c.pending.size() != before) ++progress_;
   WatchWritable(c, !c.pending.empty());
   return true;
 }

@@ -36,6 +36,9 @@ class MonitorServer {
   // A descriptor that is readable whenever Serve has something to do; -1 when not listening.
   int WaitFd() const { return listening() ? epoll_fd_ : -1; }
   size_t monitors() const { return clients_.size(); }
+  // Goes up whenever Serve took a connection or moved bytes: a wake-up that left it as it was
+  // did nothing (a descriptor that stays ready without progress must not spin the door).
+  uint64_t progress() const { return progress_; }
 
   // Never blocks. Takes new monitors (refusing other users), appends the keys they sent to
   // `keys`, and sends every monitor what changed of the status and, to those watching, of
@@ -74,6 +77,7 @@ class MonitorServer {
   ino_t ino_ = 0;
   std::string error_;
   std::vector<Client> clients_;
+  uint64_t progress_ = 0;
 };
 
 }  // namespace ak

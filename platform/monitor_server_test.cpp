@@ -264,6 +264,10 @@ TEST(MonitorServer, AMonitorThatNeverReadsNeverBlocksAndCatchesUpInOneMessage) {
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(took, 5.0);
   EXPECT_EQ(n.server.monitors(), 1u);
+  // Stuck, it is no reason to wake the door: serving it again moves nothing.
+  const uint64_t progress = n.server.progress();
+  n.Serve();
+  EXPECT_EQ(n.server.progress(), progress);
   // Now it reads: it ends with the door's picture.
   n.Settle({&stuck});
   EXPECT_EQ(stuck.picture, PictureOf(n.screen));
@@ -277,6 +281,7 @@ TEST(MonitorServer, WithoutMonitorsTheStatusIsNeverComputed) {
   ASSERT_TRUE(n.server.Listen(4));
   for (int i = 0; i < 100; ++i) n.Serve();
   EXPECT_EQ(n.status_asked, 0);
+  EXPECT_EQ(n.server.progress(), 0u);
 }
 
 }  // namespace

@@ -528,6 +528,28 @@ TEST_P(UsersSysWriteBack, ChangesOnlyTheNamedBytesOfAllThreeFiles) {
 INSTANTIATE_TEST_SUITE_P(Versions, UsersSysWriteBack,
                          ::testing::Values("USERS-1450.SYS", "USERS-1500.SYS"));
 
+// Expiry dates are set years ahead: two-digit years below 80 are this century.
+TEST_F(DropTest, UsersSysExpiryYearsBelow80AreThisCentury) {
+  const std::pair<const char*, int32_t> cases[] = {{"300615", DayNumber(2030, 6, 15)},
+                                                   {"000101", DayNumber(2000, 1, 1)},
+                                                   {"991231", DayNumber(1999, 12, 31)},
+                                                   {"800101", DayNumber(1980, 1, 1)},
+                                                   {"000000", 0},
+                                                   {"791231", 65535}};  // the field's end
+  for (const auto& [date, day] : cases) {
+    SCOPED_TRACE(date);
+    cs = CallerState{};
+    PlacePcboard();
+    StartDoor();
+    cs.DropFilePath = Place("pcboard/USERS-1500.SYS", "USERS.SYS");
+    ReadUsersSys(s);
+    cs.ExpirationDate = date;
+    Recompute();
+    WriteUsersSys(s);
+    EXPECT_EQ(dir.Read("USERS.SYS").substr(222, 2), Le16(day));
+  }
+}
+
 // ---- edge cases of the line formats ----
 
 TEST_F(DropTest, DoorSysLocalPortMakesALocalCaller) {
@@ -655,6 +677,20 @@ TEST_F(DropTest, CallInfoLocalLineOrPortMakesALocalCaller) {
   EXPECT_EQ(cs.ComPort, 0);
   WriteCallInfo(s);
   EXPECT_EQ(Lines(dir.Read("CALLINFO.BBS"))[1], "5");
+}
+
+// A caller on /STDIO or a socket has the speed the BBS wrote, whatever the port line says.
+TEST_F(DropTest, CallInfoSpeedGoesBackAsReadForACallerOnAStream) {
+  const std::string sent = PatchLines(ReadFixture("CALLINFO.BBS"), {{29, "COM0"}});
+  UseDropFile("CALLINFO.BBS", sent);
+  StartDoor();
+  ReadCallInfo(s);
+  cs.StreamCaller = 1;
+  cs.LocalMode = 0;
+  Recompute();
+  WriteCallInfo(s);
+  EXPECT_EQ(Lines(dir.Read("CALLINFO.BBS"))[1], Lines(sent)[1]);
+  EXPECT_NE(Lines(sent)[1], "5");
 }
 
 TEST_F(DropTest, CallInfoShortFileKeepsOptionalFields) {

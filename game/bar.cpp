@@ -57,7 +57,6 @@ int32_t Plus(int32_t a, int64_t b) { return RoundToInt32(static_cast<double>(a) 
 void Game::PlayBlackjack() {
   LeaveBarForMenu = false;
   Random& random = door.platform().random;
-  Clock& clock = door.platform().clock;
   CallerState& s = cs();
 
   for (;;) {
@@ -173,7 +172,7 @@ void Game::PlayBlackjack() {
                   {.color = 9, .row = 4, .column = 57, .centred = 0, .codes = 1});
       if (ReadKey(4, 72) != "H") {
         ShowMessage("}Okay!}  Now let's see what the Dealer does!", kResultLine);
-        WaitSeconds(clock, 1);
+        door.WaitSeconds(1);
         clearResult();
         break;
       }
@@ -189,7 +188,7 @@ void Game::PlayBlackjack() {
       }
       if (playerTotal == 21) {
         ShowMessage("}You have 21!}  Now let's see what the Dealer does!", kResultLine);
-        WaitSeconds(clock, 1);
+        door.WaitSeconds(1);
         clearResult();
         break;
       }
@@ -203,16 +202,16 @@ void Game::PlayBlackjack() {
     while (dealerTotal <= 21) {
       if (dealerTotal >= 16) {
         ShowMessage("}Dealer} stands!", kResultLine);
-        WaitSeconds(clock, 1);
+        door.WaitSeconds(1);
         clearResult();
         break;
       }
       const int32_t card = random.Roll(10);
       dealerTotal += card;
-      WaitSeconds(clock, 1);
+      door.WaitSeconds(1);
       ShowFigure(*this, card, 8, dealerColumn);
       ShowFigure(*this, dealerTotal, 11, 69);
-      WaitSeconds(clock, 1);
+      door.WaitSeconds(1);
       dealerColumn = static_cast<int16_t>(dealerColumn + 8);
     }
 
@@ -229,7 +228,7 @@ void Game::PlayBlackjack() {
       win();
     } else {
       ShowMessage("The }Dealer} busts!", kResultLine);
-      WaitSeconds(clock, 1);
+      door.WaitSeconds(1);
       clearResult();
       ShowMessage("}Congratulations...}You win $" + std::to_string(winnings), kResultLine);
       win();
@@ -267,11 +266,10 @@ void Game::TalkToVinny() {
   // Nobody has a line for this topic: no talk is used.
   if (!saying) return;
 
-  Clock& clock = door.platform().clock;
   ShowScreen("jtalk.ans");
-  WaitSeconds(clock, 1);
+  door.WaitSeconds(1);
   ShowMessage("}`} " + *saying + " }'}", {.color = 11, .row = 14, .centred = 1, .codes = 1});
-  WaitSeconds(clock, 1);
+  door.WaitSeconds(1);
   ShowMessage("You thank }Vinny} and decide to move on...",
               {.color = 9, .row = 16, .centred = 1, .codes = 1});
   door.PressEnter();

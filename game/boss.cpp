@@ -86,7 +86,7 @@ void Game::WinGame() {
   door.PressEnter();
   ShowMessage("Hang on for a sec...}Reseting your stats!}",
               {.color = 9, .row = 16, .centred = 1, .codes = 1});
-  WaitSeconds(door.platform().clock, 2);
+  door.WaitSeconds(2);
   GameWon = "Y";
   // Replaced by rename: a reader on another node sees the old winner or the new one, never
   // an empty or half-written file.

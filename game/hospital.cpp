@@ -133,7 +133,7 @@ void Game::RobStore() {
     ShowMessage("Success!", {.color = 12, .row = 14, .column = 9, .centred = 0, .codes = 0});
     ShowMessage("You manage to overpower the clerk and rip off",
                 {.color = 9, .row = 15, .column = 9, .centred = 0, .codes = 0});
-    WaitSeconds(door.platform().clock, 1);
+    door.WaitSeconds(1);
     ShowMessage("$" + std::to_string(loot),
                 {.color = 15, .row = 15, .column = 55, .centred = 0, .codes = 0});
     player.Money = RoundToInt32(static_cast<double>(player.Money) + loot);

@@ -144,7 +144,7 @@ void Game::NewPlayerSetup() {
   Arm(kLocNewPlayer);
   ShowMessage("Hang on and we'll set up your player!  Good Luck!",
               {.color = 11, .row = 16, .centred = 1, .codes = 0});
-  WaitSeconds(door.platform().clock, 2);
+  door.WaitSeconds(2);
   for (const char* screen :
        {"instruc1.ans", "instruc2.ans", "instruc3.ans", "instruc4.ans", "instruc5.ans"}) {
     ShowScreen(screen, 1);

@@ -190,7 +190,7 @@ void Door::RunDropFileReader() {
   v.Write("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n");
   v.Write("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS\r\n");
   p_.console.Paint();
-  WaitSeconds(p_.clock, 3);
+  WaitSeconds(3);
   EndStartup("Configuration error! " + (path.empty() ? std::string("No drop file named") : path) +
              ": not a drop file this door reads");
 }
@@ -208,7 +208,7 @@ void Door::OpenDoor(const std::string& args) {
       v.Write("\r\nThis program requires the use of DOS 3.x and above!!\r\n");
       v.Write("\a");
       p_.console.Paint();
-      WaitSeconds(p_.clock, 3);
+      WaitSeconds(3);
       ExitDoor("N");
     }
 
@@ -236,7 +236,7 @@ void Door::OpenDoor(const std::string& args) {
     } else {
       if (cs.CommandLine.empty()) {
         ShowLocalErrorPage("No Configuration file has been specified!");
-        WaitSeconds(p_.clock, 3);
+        WaitSeconds(3);
         EndStartup("No Configuration file has been specified!");
       }
       // A drop file named on the command line itself spares a multi-node sysop one
@@ -333,7 +333,7 @@ void Door::ReopenSerialPort() {
       ClearScreen(0);
       DisplayText(std::string_view("Fossil driver not initialized!"), 12, 0, 1, 0, 10, 0, 1, 1, 0,
                   0);
-      WaitSeconds(p_.clock, 5);
+      WaitSeconds(5);
       ExitDoor("Y");
     }
   } else if (!opened) {
@@ -362,7 +362,7 @@ void Door::WriteDropFileBack() {
       break;
     default:
       ShowLocalErrorPage("Error writing System File!!");
-      WaitSeconds(p_.clock, 4);
+      WaitSeconds(4);
       break;
   }
 }

@@ -50,6 +50,11 @@ class Door : public Screen {
 
   // ---- remote output and terminal detection ----
   void DetectGraphics();
+
+  // ---- pauses ----
+  // Every pause of the kit and the game: the caller's output is sent and the sysop's screen
+  // brought up to date first, so both see what the pause is for.
+  void WaitSeconds(int16_t seconds) { PauseSeconds(seconds); }
   void PressEnter();
   void PromptContinueOrExit();
 

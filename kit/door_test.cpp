@@ -678,5 +678,32 @@ TEST_F(DoorStartTest, PortThatCannotBeOpenedIsAClearError) {
   EXPECT_EQ(run.dir.Read("DOOR.SYS"), Fixture("DOOR.SYS")) << "not written back";
 }
 
+// A sysop's terminal that notes, at each paint, the time and what row 16 shows.
+class PaintLog : public Console {
+ public:
+  explicit PaintLog(Clock& clock) : clock_(clock) {}
+  void Paint() override { paints.push_back({clock_.Monotonic(), screen().RowText(16)}); }
+  std::vector<std::pair<double, std::string>> paints;
+
+ private:
+  Clock& clock_;
+};
+
+TEST(DoorPause, ShowsTheCallerAndTheSysopWhatThePauseIsForBeforeItStarts) {
+  DoorHarness h;
+  h.RemoteCaller();
+  PaintLog console(h.clock);
+  Platform p{h.clock, h.random, console, h.files, &h.transport};
+  Door door(p);
+  door.state = h.door.state;
+  door.DisplayText(std::string_view("Hang on"), 11, 0, 0, 0, 16, 1, 0, 0, 0, 0);
+  door.WaitSeconds(2);
+  ASSERT_FALSE(console.paints.empty());
+  EXPECT_EQ(console.paints.back().first, 0) << "painted before the pause";
+  EXPECT_EQ(console.paints.back().second.substr(0, 8), "Hang on ");
+  EXPECT_NE(h.transport.sent.find("Hang on"), std::string::npos) << "sent, not left buffered";
+  EXPECT_EQ(h.clock.Monotonic(), 2);
+}
+
 }  // namespace
 }  // namespace ak

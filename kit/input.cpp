@@ -61,7 +61,7 @@ void Door::PauseSeconds(int16_t seconds) {
   p_.console.Paint();
   const int monitor_fd = ServeMonitors();
   if (monitor_fd < 0) {
-    WaitSeconds(p_.clock, seconds);
+    ak::WaitSeconds(p_.clock, seconds);
     return;
   }
   // The monitors are served through the pause, so that a node listing never waits for it;

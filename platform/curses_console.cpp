@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -101,6 +102,45 @@ char Cp437ToAscii(unsigned char c) {
   return '?';
 }
 
+std::string ScreenAsText(const VirtualScreen& screen, int lastRow, bool unicode) {
+  // PC colour number -> ANSI colour digit.
+  static constexpr char kAnsi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+  auto blank = [&](int r, int c) {
+    const Cell& cell = screen.At(r, c);
+    return cell.ch == ' ' && (cell.attr & 0x70) == 0;
+  };
+  auto rowEnd = [&](int r) {
+    int end = VirtualScreen::kCols;
+    while (end > 0 && blank(r, end)) --end;
+    return end;
+  };
+  while (lastRow > 0 && rowEnd(lastRow) == 0) --lastRow;
+  std::string out;
+  for (int r = 1; r <= lastRow; ++r) {
+    int shown = -1;  // the attribute the terminal has now; none yet on this row
+    for (int c = 1, end = rowEnd(r); c <= end; ++c) {
+      const Cell& cell = screen.At(r, c);
+      // A blank shows only its background: it takes whatever foreground is set.
+      const bool sameLook = cell.attr == shown || (cell.ch == ' ' && shown >= 0 &&
+                                                   (cell.attr & 0x70) == (shown & 0x70));
+      if (!sameLook) {
+        shown = cell.attr;
+        out += "\x1b[0;";
+        if (shown & 0x08) out += "1;";
+        if (shown & 0x80) out += "5;";
+        out += std::string("3") + kAnsi[shown & 7] + ";4" + kAnsi[(shown >> 4) & 7] + "m";
+      }
+      if (unicode) {
+        AppendUtf8(out, Cp437ToUnicode(cell.ch));
+      } else {
+        out += Cp437ToAscii(cell.ch);
+      }
+    }
+    out += "\x1b[0m\r\n";
+  }
+  return out;
+}
+
 int PcKeyFromCurses(int ch) {
   switch (ch) {
     case KEY_UP: return kKeyUp;
@@ -185,9 +225,18 @@ int CursesConsole::KeyFd() const { return active_ ? STDIN_FILENO : -1; }
 void CursesConsole::Restore() {
   if (!active_) return;
   active_ = false;
+  // Leaving the terminal's alternate screen takes the door's last screen (the goodbye, or an
+  // error report) with it; it is written again on the terminal's own screen to stay in sight.
+  const char* leave = tigetstr("rmcup");
+  const bool alternate = leave != nullptr && leave != reinterpret_cast<const char*>(-1) && *leave;
   endwin();
   g_restored = 1;
   if (g_have_termios) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
+  if (alternate) {
+    const std::string last = ScreenAsText(screen_, 23, unicode_);
+    std::fwrite(last.data(), 1, last.size(), stdout);
+    std::fflush(stdout);
+  }
 }
 
 void CursesConsole::SetUpColours() {

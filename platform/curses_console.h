@@ -47,6 +47,10 @@ class CursesConsole : public Console {
 
 // The stand-in for a CP437 byte on a terminal that cannot show Unicode.
 char Cp437ToAscii(unsigned char c);
+// Rows 1 to `lastRow` of the screen as text for a terminal's own screen: colours as SGR
+// sequences, glyphs in UTF-8 (or their ASCII stand-ins), each row without its trailing blanks
+// and ended by a colour reset and CR LF; blank rows at the end are left out.
+std::string ScreenAsText(const VirtualScreen& screen, int lastRow, bool unicode);
 // A curses key code (or byte) as a PC key code: a character code, or scan code * 256 for an
 // extended key; -1 for keys the door has no use for. Esc + x and Esc + n (the terminal's
 // Alt-X and Alt-N) are put together by the console itself.

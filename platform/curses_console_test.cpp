@@ -47,6 +47,23 @@ TEST(Cp437, AsciiStandInsKeepBoxesReadable) {
   EXPECT_EQ(Cp437ToAscii('z'), 'z');
 }
 
+TEST(Cp437, LastScreenAsTextForTheTerminalsOwnScreen) {
+  VirtualScreen v;
+  v.Put(1, 1, 0xC9, 0x1E);  // yellow on blue
+  v.Put(1, 2, 'a', 0x1E);
+  v.Put(1, 3, ' ', 0x17);   // a blank on the same background takes the set foreground
+  v.Put(1, 4, 'b', 0x8C);   // blinking bright red on black
+  v.Put(3, 2, 'c', 0x07);
+  v.Put(3, 80, ' ', 0x07);  // trailing blanks on black are dropped
+  v.Put(5, 1, ' ', 0x07);   // so are blank rows at the end
+  EXPECT_EQ(ScreenAsText(v, 23, true),
+            "\x1b[0;1;33;44m\u2554a \x1b[0;1;5;31;40mb\x1b[0m\r\n"
+            "\x1b[0m\r\n"
+            "\x1b[0;37;40m c\x1b[0m\r\n");
+  EXPECT_EQ(ScreenAsText(v, 1, false), "\x1b[0;1;33;44m+a \x1b[0;1;5;31;40mb\x1b[0m\r\n");
+  EXPECT_EQ(ScreenAsText(VirtualScreen(), 23, true), "");
+}
+
 TEST(CursesKeys, BecomePcKeyCodes) {
   EXPECT_EQ(PcKeyFromCurses(KEY_UP), kKeyUp);
   EXPECT_EQ(PcKeyFromCurses(KEY_DOWN), kKeyDown);

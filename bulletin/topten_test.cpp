@@ -152,6 +152,34 @@ TEST(FormatTopTen, FilesByteForByte) {
   EXPECT_EQ(f.ansi, ansi);
 }
 
+TEST(FormatTopTen, LongNamesKeepTheScoreColumnMoveAtOneOrMore) {
+  // " 1. " and a name of 44 (" 10. " and 43) end one column before the score; longer names move
+  // the cursor by one, never by 0 (which terminals take as 1 anyway) or a negative count.
+  struct Case {
+    int place;
+    size_t nameLength;
+    int move;
+  };
+  const Case cases[] = {{1, 44, 1}, {1, 45, 1}, {1, 46, 1}, {1, 60, 1}, {1, 43, 2},
+                        {10, 44, 1}, {10, 45, 1}, {10, 46, 1}, {10, 43, 2}};
+  const std::string esc = "\x1b";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.place) + "/" + std::to_string(c.nameLength));
+    TopTenTable t = Table({});
+    const std::string name(c.nameLength, 'N');
+    t.Name[c.place - 1] = name;
+    t.Score[c.place - 1] = 77;
+    TopTenFiles f = FormatTopTen(t, "Asphalt Kings", DateTime{2026, 3, 7, 9, 5, 59});
+    const std::string colour = esc + (c.place == 1 ? "[1;31;40m" : "[1;36;40m");
+    const std::string line = colour + esc + (c.place == 1 ? "[11C" : "[10C") + " " +
+                             std::to_string(c.place) + ". " + name + colour + esc + "[" +
+                             std::to_string(c.move) + "C        77\r\n";
+    EXPECT_NE(f.ansi.find(line), std::string::npos) << f.ansi;
+    EXPECT_EQ(f.ansi.find(esc + "[0C"), std::string::npos);
+    EXPECT_EQ(f.ansi.find(esc + "[-"), std::string::npos);
+  }
+}
+
 class ScoreFileTest : public ::testing::Test {
  protected:
   testing::TempDir dir;

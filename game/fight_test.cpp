@@ -171,13 +171,19 @@ TEST_F(FightTest, ChickeningOutAndTheHospitalDetourKeepThePunk) {
 }
 
 TEST_F(FightTest, NoFightsLeftDrawsNoPunk) {
-  game.player.FightsLeft = 0;
-  Keys("\r");
-  Run([&] { game.FightPunks(); });
-  ExpectInOrder({Text("You are very tired after all of your fights today!", 15, 12, 0, 1, 0),
-                 Text("You will be able to fight more punks tomorrow!", 9, 13, 0, 1, 0),
-                 " Press <"});
-  EXPECT_EQ(Count(ScreenFile("fight")), 0u);
+  // A damaged record may hold a negative count: that is no fights left, not endless ones.
+  for (int16_t left : {int16_t{0}, int16_t{-1}, int16_t{-32768}}) {
+    SCOPED_TRACE(left);
+    h.ClearSent();
+    game.player.FightsLeft = left;
+    Keys("\r");
+    Run([&] { game.FightPunks(); });
+    ExpectInOrder({Text("You are very tired after all of your fights today!", 15, 12, 0, 1, 0),
+                   Text("You will be able to fight more punks tomorrow!", 9, 13, 0, 1, 0),
+                   " Press <"});
+    EXPECT_EQ(Count(ScreenFile("fight")), 0u);
+    EXPECT_EQ(game.player.FightsLeft, left);
+  }
 }
 
 // The ranges and the surprise limit of every level: the first exchange rolls exactly the

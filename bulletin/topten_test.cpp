@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "kit/door_harness.h"
 #include "platform/clock.h"
@@ -419,6 +424,80 @@ TEST(TopTenProgram, BulletinsOnALinuxPathLandSideBySide) {
     top.push_back(e.path().filename().string());
   }
   EXPECT_EQ(top, std::vector<std::string>{"bbs.d"});
+}
+
+TEST_F(OfferTest, AnUpdateWaitsWhileAnotherNodeHoldsTheScoreFile) {
+  h.dir.Write("asphalt.BUL", "asphalt.BLT\r\n" + NoNames(10));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    // The other node: its own update under the score file's lock, slowly.
+    int fd = open((h.dir / "asphalt.BUL.lck").c_str(), O_RDWR | O_CREAT, 0666);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLKW, &lock) != 0) _exit(1);
+    (void)!write(ready[1], "x", 1);
+    usleep(400 * 1000);
+    h.dir.Write("asphalt.BUL", "asphalt.BLT\r\n 900 ,Other\r\n" + NoNames(9));
+    _exit(0);  // the lock goes with the process
+  }
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+
+  h.door.cs().UserName = "Razor";
+  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 500, 2); }), -1);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string written = "asphalt.BLT\r\n 900 ,Other\r\n 500 ,Razor\r\n";
+  for (int i = 0; i < 8; ++i) written += " 0 ,NO NAME\r\n";
+  EXPECT_EQ(h.dir.Read("asphalt.BUL"), written);
+  EXPECT_NE(h.dir.Read("asphalt.BLT").find(" 2. Razor"), std::string::npos);
+  EXPECT_NE(h.dir.Read("asphaltG.BLT").find(" 2. Razor"), std::string::npos);
+}
+
+TEST_F(OfferTest, UpdatesOnSeveralNodesAtOnceAllLandInTheScoreFileAndBothBulletins) {
+  h.dir.Write("asphalt.BUL", "asphalt.BLT\r\n" + NoNames(10));
+  constexpr int kNodes = 6;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> nodes;
+  for (int n = 1; n <= kNodes; ++n) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(go[1]);
+      char c;
+      (void)!read(go[0], &c, 1);  // all start together when the pipe closes
+      h.door.cs().UserName = "Node" + std::to_string(n);
+      int code = Run([&] { UpdateTopTen(h.door, 100 * n, kNodes); });
+      _exit(code == -1 ? 0 : 1);
+    }
+    nodes.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t pid : nodes) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string score = h.dir.Read("asphalt.BUL");
+  const std::string plain = h.dir.Read("asphalt.BLT");
+  const std::string ansi = h.dir.Read("asphaltG.BLT");
+  for (int n = 1; n <= kNodes; ++n) {
+    const std::string name = "Node" + std::to_string(n);
+    const int place = kNodes + 1 - n;
+    EXPECT_NE(score.find(" " + std::to_string(100 * n) + " ," + name + "\r\n"),
+              std::string::npos) << score;
+    EXPECT_NE(plain.find(" " + std::to_string(place) + ". " + name), std::string::npos) << plain;
+    EXPECT_NE(ansi.find(" " + std::to_string(place) + ". " + name), std::string::npos);
+  }
 }
 
 }  // namespace

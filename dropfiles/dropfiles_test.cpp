@@ -4,6 +4,7 @@
 #include "dropfiles/drop_fixture_test.h"
 #include "dropfiles/dropfiles.h"
 #include "dropfiles/records.h"
+#include "testing/other_node.h"
 
 namespace ak {
 namespace {
@@ -1115,6 +1116,21 @@ TEST_F(DropTest, TheLastWholeRecordOfTheUsersFileIsReadAndWrittenBack) {
   EXPECT_EQ(dir.Read("MAIN/USERS"),
             PatchBytes(users, {{44 * 400 + 107, std::string(1, static_cast<char>(
                                                          users[44 * 400 + 107] + 10))}}));
+}
+
+TEST_F(DropTest, UsersFileWriteWaitsWhileTheBbsHoldsTheLock) {
+  PlacePcboard();
+  StartDoor();
+  cs.DropFilePath = dir / "PCBOARD.SYS";
+  ReadPcboardSys(s);
+  PlayFor(7);
+  // The BBS writes the caller's security level (byte 107 of record 42) at the end of its lock;
+  // the door's write, waiting for it, comes after.
+  const long levelAt = 41 * 400 + 107;
+  testing::OtherNode bbs(dir / "MAIN/USERS", levelAt, std::string(1, 99));
+  WritePcboardSys(s);
+  ASSERT_TRUE(bbs.Finish());
+  EXPECT_EQ(dir.Read("MAIN/USERS")[levelAt], 40);
 }
 
 TEST_F(DropTest, SfDoorsWrittenBackForALocalCallerSaysZeroOnTheSpeedLine) {

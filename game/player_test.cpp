@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "testing/other_node.h"
 #include "testing/temp_dir.h"
 
 namespace ak {
@@ -218,6 +219,21 @@ TEST_F(PlayerFileTest, WriteReplacesOneRecordInPlace) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number(), kErrBadRecordNumber);
   }
+}
+
+TEST_F(PlayerFileTest, WriteWaitsWhileAnotherNodeHoldsTheLock) {
+  Store({{"One", "First"}, {"Two", "Second"}});
+  RecordFile f = Open();
+  PlayerRecord mine = ReadPlayer(f, 2);
+  mine.Money = 11111;
+  PlayerRecord theirs = mine;
+  theirs.Money = 22222;
+  // The other node writes record 2 at the end of its lock; a write that waits comes after.
+  testing::OtherNode other(dir / "player.dat", kPlayerRecordSize, EncodePlayerRecord(theirs));
+  WritePlayer(f, 2, mine);
+  ASSERT_TRUE(other.Finish());
+  EXPECT_EQ(ReadPlayer(f, 2).Money, 11111);
+  EXPECT_EQ(ReadPlayer(f, 1).RealName, "One");
 }
 
 TEST_F(PlayerFileTest, TwoNodesSigningUpAtOnceLoseNobody) {

@@ -238,13 +238,13 @@ void Files::ReplaceWhole(const std::string& name, const std::string& data) const
     }
     if (fchmod(fd, mode) != 0) ThrowErrno(errno, tmp);
     WriteAll(fd, data, path);
-    if (fsync(fd) != 0) ThrowErrno(errno, path);
+    if (Sync(fd, tmp) != 0) ThrowErrno(errno, path);
     if (close(fd) != 0) {
       fd = -1;
       ThrowErrno(errno, path);
     }
     fd = -1;
-    if (rename(tmp.c_str(), path.c_str()) != 0) ThrowErrno(errno, path);
+    if (Rename(tmp, path) != 0) ThrowErrno(errno, path);
   } catch (...) {
     if (fd >= 0) close(fd);
     unlink(tmp.c_str());
@@ -253,9 +253,19 @@ void Files::ReplaceWhole(const std::string& name, const std::string& data) const
   // Make the rename itself durable; a failure here leaves a complete file either way.
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
-    fsync(dfd);
+    Sync(dfd, dir);
     close(dfd);
   }
+}
+
+int Files::Sync(int fd, const std::string& path) const {
+  if (observer_) observer_("fsync " + path);
+  return fsync(fd);
+}
+
+int Files::Rename(const std::string& from, const std::string& to) const {
+  if (observer_) observer_("rename " + from + " " + to);
+  return rename(from.c_str(), to.c_str());
 }
 
 void Files::Append(const std::string& name, const std::string& data) const {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ak {
@@ -40,8 +42,18 @@ class Files {
   // Removes the file; false when it did not exist.
   bool Remove(const std::string& name) const;
 
+  // Sees the calls that make a rewrite durable, in order: "fsync <path>" and
+  // "rename <from> <to>" (for tests of what reaches the disk when; empty to stop).
+  void ObserveDurability(std::function<void(const std::string&)> observer) {
+    observer_ = std::move(observer);
+  }
+
  private:
+  int Sync(int fd, const std::string& path) const;
+  int Rename(const std::string& from, const std::string& to) const;
+
   std::string base_;
+  std::function<void(const std::string&)> observer_;
 };
 
 // Where the file name of a path begins: after its last '/' or '\' (paths from a DOS

@@ -115,6 +115,27 @@ TEST(FilesTest, ReplaceWholeKeepsTheSpellingAndModeAndLeavesNoTemporary) {
   EXPECT_EQ(DirEntries(t.path()), (std::vector<std::string>{"DOOR.SYS", "fresh.bul"}));
 }
 
+TEST(FilesTest, ReplaceWholeSyncsTheWholeTemporaryFileBeforeTheRenameAndThenTheDirectory) {
+  TempDir t;
+  t.Write("DOOR.SYS", "old");
+  Files f(t.path());
+  std::vector<std::string> calls;
+  std::string atSync;
+  f.ObserveDurability([&](const std::string& call) {
+    calls.push_back(call);
+    if (calls.size() == 1) atSync = t.Read(call.substr(call.rfind('/') + 1));
+  });
+  f.ReplaceWhole("door.sys", "new contents");
+  ASSERT_EQ(calls.size(), 3u);
+  const std::string tmp = calls[0].substr(6);
+  EXPECT_EQ(calls[0].substr(0, 6), "fsync ");
+  EXPECT_EQ(tmp.substr(0, t.path().size() + 11), t.path() + "/.DOOR.SYS.");
+  EXPECT_EQ(atSync, "new contents") << "the data was written before the sync";
+  EXPECT_EQ(calls[1], "rename " + tmp + " " + t.path() + "/DOOR.SYS");
+  EXPECT_EQ(calls[2], "fsync " + t.path());
+  EXPECT_EQ(t.Read("DOOR.SYS"), "new contents");
+}
+
 TEST(FilesTest, ReplaceWholeFollowsASymbolicLink) {
   TempDir t;
   t.Write("real/DOOR.SYS", "old");

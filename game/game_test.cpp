@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -288,6 +289,37 @@ TEST_F(GameCall, TheScoresForTheWebMatchThePlainBulletinAfterACall) {
   EXPECT_EQ(std::get<1>(listed.at(2)), "Razor");
   EXPECT_NE(json.find("\"written\": \"2026-12-12T14:00:"), std::string::npos) << json;
   EXPECT_NE(json.find("\"players\": 2,\n  \"lastWinner\": \"Viper\","), std::string::npos);
+}
+
+// A caller who also notes on the door's clock when texts went out.
+class ClockedCaller : public ScriptedCaller {
+ public:
+  explicit ClockedCaller(Clock& clock) : clock_(clock) {}
+  void Send(std::string_view bytes) override {
+    ScriptedCaller::Send(bytes);
+    for (auto& [text, at] : seen) {
+      if (at < 0 && bytes.find(text) != std::string_view::npos) at = clock_.Monotonic();
+    }
+  }
+  std::map<std::string, double> seen;  // text -> the moment it was first sent (-1: not yet)
+
+ private:
+  Clock& clock_;
+};
+
+TEST_F(GameCall, AnIdleCallerAtTheMenuIsTimedOutAfterFourMinutes) {
+  StorePlayer(NewRazor());
+  ClockedCaller c(h.clock);
+  const std::string timeout = "Keyboard timeout after 4.0 minutes . . .";
+  c.seen = {{kMenuPrompt, -1}, {timeout, -1}};
+  Opening(c);  // then nothing more at the menu
+  EXPECT_EQ(Call(c), 0);
+  ASSERT_GE(c.seen[kMenuPrompt], 0) << "the menu was never shown";
+  ASSERT_GE(c.seen[timeout], 0) << "no keyboard timeout";
+  // Idle for 240 seconds is still in time; the message goes out at second 241.
+  EXPECT_EQ(c.seen[timeout] - c.seen[kMenuPrompt], 241);
+  EXPECT_NE(c.After(timeout).find("Thank you for using"), std::string::npos);
+  EXPECT_EQ(DecodePlayerRecord(PlayerDat()), NewRazor()) << "the record is kept as it was";
 }
 
 TEST_F(GameCall, NextDayResetsCountersHealthAndKilledToday) {

@@ -413,6 +413,29 @@ TEST_F(InputTest, LocalKeysTypeToo) {
   EXPECT_NE(s.Sent().find(At(5, 2, kGreen, "i")), std::string::npos);
 }
 
+TEST_F(InputTest, SysopKeysEditAFieldExactlyAsTheCallersDo) {
+  // The caller types a, b, c, Backspace, d, Enter ...
+  s.transport.Feed("abc\x08" "d\r");
+  ReadLine(10, 0);
+  ASSERT_EQ(s.cs().InputResult, "abd");
+
+  // ... and the sysop types the same on the local keyboard: the caller sees the same bytes.
+  TimedSession local;
+  local.RemoteCaller();
+  local.cs().CursorRow = 5;
+  local.cs().CursorCol = 1;
+  local.ClearSent();
+  local.console.PushText("abc");
+  local.console.PushKey(8);
+  local.console.PushText("d");
+  local.console.PushKey(13);
+  local.door.InputField(10, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+  EXPECT_EQ(local.cs().InputResult, "abd");
+  EXPECT_EQ(local.Sent(), s.Sent());
+  EXPECT_EQ(local.local().RowText(5), s.local().RowText(5));
+  EXPECT_EQ(local.cs().CursorRow, 6);
+}
+
 TEST_F(InputTest, F9TurnsTheLocalDisplayOffAndOnAgain) {
   s.console.PushKey(kKeyF9);
   s.transport.FeedAt(1, "ab");
@@ -462,6 +485,56 @@ TEST_F(InputTest, IdlePortResetOnlyReopensASerialLine) {
   EXPECT_EQ(serial.transport.closes, 6);
   EXPECT_TRUE(serial.transport.IsOpen());
   EXPECT_EQ(serial.cs().InputResult, "");
+}
+
+// A clock whose sleep ending at one moment ends a second late, as on a busy machine.
+class LateClock : public FakeClock {
+ public:
+  using FakeClock::FakeClock;
+  void Sleep(double seconds) override {
+    Advance(Monotonic() + seconds == late_at ? seconds + 1 : seconds);
+  }
+  double late_at = -1;
+};
+
+// A serial line that notes on the clock when it was closed.
+class ClockedLine : public testing::TimedTransport {
+ public:
+  explicit ClockedLine(Clock& clock) : TimedTransport(clock), clock_(clock) {}
+  void Close() override {
+    closed_at.push_back(clock_.Monotonic());
+    TimedTransport::Close();
+  }
+  std::vector<double> closed_at;
+
+ private:
+  Clock& clock_;
+};
+
+TEST(IdlePortReset, AFirstCheckOnSecond51ResetsAt51And53And55) {
+  testing::DoorHarness h;
+  LateClock clock(DateTime{2026, 12, 12, 14, 0, 0});
+  clock.late_at = 50;  // the wake-up due at idle second 50 comes at 51
+  testing::TimedConsole console(clock);
+  ClockedLine line(clock);
+  line.serial = true;
+  Platform platform{clock, h.random, console, h.files, nullptr};
+  Door door(platform);
+  h.RemoteCaller();
+  door.state = h.door.state;
+  line.Open();
+  platform.transport = &line;
+  CallerState& cs = door.cs();
+  cs.DoorStartMinute = cs.LogonMinute = 14 * 60;
+  cs.KeyboardTimeout = 600;
+  cs.DropFileType = 9;
+  cs.CursorRow = 5;
+  door.RefreshStatusLine();
+  line.FeedAt(70, "\r");
+  door.InputField(10, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+  // Each reset waits 2 seconds; 55 is still inside the window, 57 is past it.
+  EXPECT_EQ(line.closed_at, (std::vector<double>{51, 53, 55}));
+  EXPECT_TRUE(line.IsOpen());
 }
 
 TEST_F(InputTest, KeyCodeTakesTheFirstTwoBytesLowFirst) {

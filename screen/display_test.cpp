@@ -28,6 +28,31 @@ TEST_F(DisplayTextTest, SegmentInItsColourThenTheCallsOwnColour) {
   EXPECT_EQ(vs().attr(), 0x0F);
 }
 
+TEST_F(DisplayTextTest, EveryColourMarkerWithItsSequence) {
+  struct Marker {
+    char mark;
+    const char* sequence;  // as the caller receives it
+    uint8_t attr;          // as the local screen shows it
+  };
+  const Marker markers[] = {
+      {'@', "$[1;36;40m", 0x0B}, {'^', "$[1;31;40m", 0x0C}, {'|', "$[1;35;40m", 0x0D},
+      {'{', "$[1;33;40m", 0x0E}, {'}', "$[1;37;40m", 0x0F}, {'~', "$[1;34;40m", 0x09},
+      {'`', "$[1;32;40m", 0x0A},
+  };
+  for (const Marker& m : markers) {
+    SCOPED_TRACE(std::string(1, m.mark));
+    ClearSent();
+    const std::string text = std::string("A") + m.mark + "Xy" + m.mark + "B";
+    screen.DisplayText(text, 2, 0, 0, 0, 5, 10, 0, 0, 0, 1);
+    const std::string green = Esc("$[0;32;40m");
+    EXPECT_EQ(Sent(), Esc("$[5;10f") + green + "A" + kReset + Esc(m.sequence) + "Xy" + kReset +
+                          green + "B" + kReset);
+    ExpectCells(5, 10, "A", 0x02);
+    ExpectCells(5, 11, "Xy", m.attr);
+    ExpectCells(5, 13, "B", 0x02);
+  }
+}
+
 TEST_F(DisplayTextTest, PlainCallerGetsOnlyTheVisibleTextWhichStillShowsLocally) {
   cs.AnsiMode = 0;
   screen.DisplayText("~You currently have~ ", 14, 0, 0, 0, 5, 10, 0, 0, 0, 1);

@@ -25,8 +25,23 @@ constexpr int kEchoRightEdge = 80;
 // sequence split over a slow line or two network packets.
 constexpr double kKeySequenceWait = 0.5;
 
+// Idle seconds (first and last, both included) in which a serial port is reset.
+constexpr int32_t kIdleResetWindows[][2] = {{50, 55}, {110, 115}};
+
 bool InIdleResetWindow(int32_t idle) {
-  return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+  for (const auto& w : kIdleResetWindows) {
+    if (idle >= w[0] && idle <= w[1]) return true;
+  }
+  return false;
+}
+
+// Seconds until the next reset window opens; -1 inside one, 0 after the last.
+int32_t SecondsToIdleResetWindow(int32_t idle) {
+  if (InIdleResetWindow(idle)) return -1;
+  for (const auto& w : kIdleResetWindows) {
+    if (idle < w[0]) return w[0] - idle;
+  }
+  return 0;
 }
 
 // The key as the string a PC keyboard read gives: the character, or a zero byte and the
@@ -451,14 +466,11 @@ void Door::InputField(int16_t maxLength, int32_t timeLimit, int16_t echoFg, int1
     if (caller != nullptr && caller->IsSerial()) {
       // Inside a reset window the loop goes round without waiting, as a polling loop would,
       // so the port is reset every other second there (each reset takes 2).
-      if (idle < 50) {
-        next = std::min(next, 50 - idle);
-      } else if (idle <= 55) {
+      const int32_t toWindow = SecondsToIdleResetWindow(idle);
+      if (toWindow < 0) {
         next = 0;
-      } else if (idle < 110) {
-        next = std::min(next, 110 - idle);
-      } else if (idle <= 115) {
-        next = 0;
+      } else if (toWindow > 0) {
+        next = std::min(next, toWindow);
       }
     }
     double wait = next;

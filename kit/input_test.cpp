@@ -511,30 +511,39 @@ class ClockedLine : public testing::TimedTransport {
   Clock& clock_;
 };
 
-TEST(IdlePortReset, AFirstCheckOnSecond51ResetsAt51And53And55) {
-  testing::DoorHarness h;
-  LateClock clock(DateTime{2026, 12, 12, 14, 0, 0});
-  clock.late_at = 50;  // the wake-up due at idle second 50 comes at 51
-  testing::TimedConsole console(clock);
-  ClockedLine line(clock);
-  line.serial = true;
-  Platform platform{clock, h.random, console, h.files, nullptr};
-  Door door(platform);
-  h.RemoteCaller();
-  door.state = h.door.state;
-  line.Open();
-  platform.transport = &line;
-  CallerState& cs = door.cs();
-  cs.DoorStartMinute = cs.LogonMinute = 14 * 60;
-  cs.KeyboardTimeout = 600;
-  cs.DropFileType = 9;
-  cs.CursorRow = 5;
-  door.RefreshStatusLine();
-  line.FeedAt(70, "\r");
-  door.InputField(10, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
-  // Each reset waits 2 seconds; 55 is still inside the window, 57 is past it.
-  EXPECT_EQ(line.closed_at, (std::vector<double>{51, 53, 55}));
-  EXPECT_TRUE(line.IsOpen());
+TEST(IdlePortReset, ResetsFromTheWindowsFirstCheckToItsLastSecond) {
+  struct Case {
+    double late_at;  // the wake-up due at this moment comes a second late (-1: none)
+    std::vector<double> closed_at;
+  };
+  // On time: idle seconds 50, 52 and 54. First checked on 51: 51, 53 and 55, the window's
+  // last second. Each reset waits 2 seconds.
+  const Case cases[] = {{-1, {50, 52, 54}}, {50, {51, 53, 55}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.late_at);
+    testing::DoorHarness h;
+    LateClock clock(DateTime{2026, 12, 12, 14, 0, 0});
+    clock.late_at = c.late_at;
+    testing::TimedConsole console(clock);
+    ClockedLine line(clock);
+    line.serial = true;
+    Platform platform{clock, h.random, console, h.files, nullptr};
+    Door door(platform);
+    h.RemoteCaller();
+    door.state = h.door.state;
+    line.Open();
+    platform.transport = &line;
+    CallerState& cs = door.cs();
+    cs.DoorStartMinute = cs.LogonMinute = 14 * 60;
+    cs.KeyboardTimeout = 600;
+    cs.DropFileType = 9;
+    cs.CursorRow = 5;
+    door.RefreshStatusLine();
+    line.FeedAt(70, "\r");
+    door.InputField(10, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+    EXPECT_EQ(line.closed_at, c.closed_at);
+    EXPECT_TRUE(line.IsOpen());
+  }
 }
 
 TEST_F(InputTest, KeyCodeTakesTheFirstTwoBytesLowFirst) {

@@ -449,8 +449,7 @@ TEST_F(OfferTest, AnUpdateWaitsWhileAnotherNodeHoldsTheScoreFile) {
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   close(ready[0]);
 
-  h.door.cs().UserName = "Razor";
-  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 500, 2); }), -1);
+  ASSERT_EQ(Run([&] { UpdateTopTen(h.door, 500, "Razor", 2); }), -1);
   int status = 0;
   ASSERT_EQ(waitpid(other, &status, 0), other);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -474,8 +473,7 @@ TEST_F(OfferTest, UpdatesOnSeveralNodesAtOnceAllLandInTheScoreFileAndBothBulleti
       close(go[1]);
       char c;
       (void)!read(go[0], &c, 1);  // all start together when the pipe closes
-      h.door.cs().UserName = "Node" + std::to_string(n);
-      int code = Run([&] { UpdateTopTen(h.door, 100 * n, kNodes); });
+      int code = Run([&] { UpdateTopTen(h.door, 100 * n, "Node" + std::to_string(n), kNodes); });
       _exit(code == -1 ? 0 : 1);
     }
     nodes.push_back(pid);

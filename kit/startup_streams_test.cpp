@@ -307,6 +307,8 @@ TEST_F(StreamDoorTest, PtyThroughAsphaltDeviceIsTheSerialPort) {
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
     termios before{};
     tcgetattr(slave, &before);
+    before.c_cflag |= HUPCL;  // hangs up when closed, as Linux sets serial ports up
+    tcsetattr(slave, TCSANOW, &before);
     pid_t pid = Start("", -1, {master, slave}, name);
     std::string got;
     ASSERT_TRUE(ReadUntil(master, "Welcome\r\n", got));
@@ -326,7 +328,9 @@ TEST_F(StreamDoorTest, PtyThroughAsphaltDeviceIsTheSerialPort) {
       tcgetattr(slave, &after);
       EXPECT_EQ(after.c_lflag, before.c_lflag) << "the port is handed back as it was";
       EXPECT_EQ(after.c_iflag, before.c_iflag);
-      EXPECT_EQ(after.c_cflag, before.c_cflag);
+      // ... except that closing it does not hang up on the caller, who goes back to the BBS
+      // with the carrier.
+      EXPECT_EQ(after.c_cflag, before.c_cflag & ~static_cast<tcflag_t>(HUPCL));
     }
     ExpectDropFileWrittenBack();
     if (master >= 0) close(master);

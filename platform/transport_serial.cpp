@@ -27,6 +27,7 @@ bool SerialTransport::Acquire(int& in_fd, int& out_fd) {
     MakeRaw(t);
     t.c_iflag |= IXON | IXOFF;
     t.c_cflag |= CRTSCTS;
+    t.c_cflag &= ~static_cast<tcflag_t>(HUPCL);  // see Release
     tcsetattr(fd_, TCSANOW, &t);
   }
   int lines = TIOCM_DTR;
@@ -39,7 +40,14 @@ bool SerialTransport::Acquire(int& in_fd, int& out_fd) {
 
 void SerialTransport::Release() {
   if (fd_ < 0) return;
-  if (have_termios_) tcsetattr(fd_, TCSANOW, &saved_);
+  if (have_termios_) {
+    // Linux drops DTR when the last descriptor of a port with HUPCL closes, and a modem
+    // hangs up on the caller: at the idle reset and on the way back to the BBS. The port
+    // goes back as it was found, but without that flag.
+    termios back = saved_;
+    back.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+    tcsetattr(fd_, TCSANOW, &back);
+  }
   if (fd_ != inherited_fd_) close(fd_);
   fd_ = -1;
 }

@@ -1,7 +1,8 @@
 // A caller on a serial line: COMn is /dev/ttyS(n-1), or the device the sysop names in
 // ASPHALT_DEVICE (a USB adapter, a pty). Raw 8-bit mode with the line speed the BBS left,
 // RTS/CTS and XON/XOFF flow control, DTR raised, the carrier taken from the DCD line, and
-// the port handed back as it was found when it is closed.
+// the port handed back as it was found when it is closed, except that closing it never
+// hangs up (HUPCL stays cleared), so the caller keeps the carrier.
 #pragma once
 
 #include <memory>

@@ -393,10 +393,16 @@ TEST_F(TransportTest, StdioWithTelnet) {
 
 TEST_F(TransportTest, PtyStandsInForTheSerialDevice) {
   Pty pty;
+  // A port that hangs up when it is closed, as Linux sets serial ports up.
+  pty.original.c_cflag |= HUPCL;
+  tcsetattr(pty.slave, TCSANOW, &pty.original);
+  termios foundWithoutHangUp = pty.original;
+  foundWithoutHangUp.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
   SerialTransport t(pty.path);
   EXPECT_TRUE(t.IsSerial());
   ASSERT_TRUE(t.Open());
   termios raw = pty.Now();
+  EXPECT_EQ(raw.c_cflag & HUPCL, 0u) << "closing it again must not drop DTR";
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(raw.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF));
   EXPECT_EQ(raw.c_cflag & CRTSCTS, static_cast<tcflag_t>(CRTSCTS));
@@ -409,9 +415,9 @@ TEST_F(TransportTest, PtyStandsInForTheSerialDevice) {
   EXPECT_EQ(Receive(t, 2), "r\r");
   EXPECT_FALSE(t.CarrierLost()) << "a pty has no modem lines: no DCD means nothing";
 
-  // The idle port reset closes and reopens the device.
+  // The idle port reset closes and reopens the device: the caller keeps the carrier.
   t.Close();
-  EXPECT_TRUE(SameTermios(pty.Now(), pty.original));
+  EXPECT_TRUE(SameTermios(pty.Now(), foundWithoutHangUp)) << "as found, but no hang-up";
   ASSERT_TRUE(t.Open());
   Watch(t);
   pty.CloseMaster();

@@ -102,6 +102,9 @@ class Game {
   void ChooseAlias();
   // Sets up a new player after the alias is chosen and appends the record.
   void NewPlayerSetup();
+  // The same player is in a call on another node: one line, Enter, back to the BBS with
+  // nothing of the game written.
+  [[noreturn]] void RefuseSecondCall();
   // The closing screen for a caller who does not play: nothing is saved.
   [[noreturn]] void LeaveWithoutPlaying();
 
@@ -178,6 +181,8 @@ class Game {
  private:
   // player.dat from the search until the menu is first shown.
   RecordFile playerFile_;
+  // This player's lock for the length of the call.
+  KeyLock callLock_;
   void OpenPlayerFile();
   void SeedRandom();
 };

@@ -178,6 +178,18 @@ int32_t SearchPlayer(const RecordFile& f, int32_t count, std::string_view userNa
   });
 }
 
+uint64_t PlayerLockKey(std::string_view userName) {
+  // FNV-1a over the name as SearchPlayer compares it. Two names sharing a key by chance
+  // would only keep one of them out while the other plays: one in 2^62.
+  std::string wanted = Upper(TrimRightView(userName.substr(0, kRealNameWidth)));
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : wanted) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
 PlayerRecord ReadPlayer(const RecordFile& f, int32_t n) {
   if (n < 1) throw RuntimeError(kErrBadRecordNumber, "player.dat record " + std::to_string(n));
   std::string bytes = f.ReadAt(static_cast<int64_t>(n - 1) * kPlayerRecordSize,

@@ -97,6 +97,9 @@ int32_t CountPlayers(const RecordFile& f);
 // blanks, without regard to letter case, the caller's name cut to the width of RealName.
 // Returns its record number, 0 when no record matches.
 int32_t SearchPlayer(const RecordFile& f, int32_t count, std::string_view userName);
+// The key of the lock a call holds on its player (KeyLock in the lock file of player.dat):
+// the same for every spelling of the caller's name that finds the same record.
+uint64_t PlayerLockKey(std::string_view userName);
 // Record n (from 1).
 PlayerRecord ReadPlayer(const RecordFile& f, int32_t n);
 // Writes record n (from 1) under the file lock.

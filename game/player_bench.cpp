@@ -35,12 +35,13 @@ LargePlayerFile& File() {
   return f;
 }
 
-// What FindPlayer does with the file: open, lock, count, scan, read the record found.
+// What FindPlayer does with the file: open, lock for reading, count, scan, read the record
+// found.
 void FindIn(benchmark::State& state, const std::string& name, int32_t expected) {
   LargePlayerFile& f = File();
   for (auto _ : state) {
     RecordFile file = RecordFile::Open(f.files, kPlayerFile);
-    RecordFile::Lock lock(file);
+    RecordFile::Lock lock(file, RecordFile::Lock::kShared);
     int32_t count = CountPlayers(file);
     int32_t n = SearchPlayer(file, count, name);
     if (n != expected) state.SkipWithError("wrong record");
@@ -56,7 +57,7 @@ void BM_AliasCheckOver100k(benchmark::State& state) {
   LargePlayerFile& f = File();
   for (auto _ : state) {
     RecordFile file = RecordFile::Open(f.files, kPlayerFile);
-    RecordFile::Lock lock(file);
+    RecordFile::Lock lock(file, RecordFile::Lock::kShared);
     benchmark::DoNotOptimize(AliasInUse(file, CountPlayers(file), "Fresh"));
   }
 }

@@ -53,6 +53,10 @@ void Game::GameErrorTrap(int errorNumber, const std::string& detail) {
 void Game::SignOn() {
   CallerState& s = cs();
   Arm(kLocSignOn);
+  // Held until the program ends: a second call of the same player would play the same
+  // record, and whichever quit last would overwrite the other's game.
+  callLock_ = KeyLock::Take(files(), kPlayerFile, PlayerLockKey(s.UserName));
+  if (!callLock_.is_held()) RefuseSecondCall();
   FindPlayer(s.UserName);
   if (PlayerFound != "Y") {
     Arm(kLocSignOn);
@@ -117,7 +121,7 @@ void Game::ChooseAlias() {
     OpenPlayerFile();
     bool taken;
     {
-      RecordFile::Lock lock(playerFile_);
+      RecordFile::Lock lock(playerFile_, RecordFile::Lock::kShared);
       PlayerCount = CountPlayers(playerFile_);
       taken = AliasInUse(playerFile_, PlayerCount, candidate);
     }
@@ -171,6 +175,16 @@ void Game::NewPlayerSetup() {
   PlayerCount = appended;
 }
 
+void Game::RefuseSecondCall() {
+  door.ClearScreen(0);
+  ShowMessage("You're already playing on another node!",
+              {.color = 12, .row = 12, .centred = 1, .codes = 0});
+  door.PressEnter();
+  // Nothing of the game is written; the drop file still goes back with the minutes this
+  // took, as the BBS counts on it.
+  door.ExitDoor("Y");
+}
+
 void Game::LeaveWithoutPlaying() {
   door.ClearScreen(0);
   ShowScreen("closeme.ans");
@@ -187,7 +201,7 @@ void Game::FindPlayer(const std::string& userName) {
   PlayerFound = "N";
   int32_t found;
   {
-    RecordFile::Lock lock(playerFile_);
+    RecordFile::Lock lock(playerFile_, RecordFile::Lock::kShared);
     PlayerCount = CountPlayers(playerFile_);
     found = SearchPlayer(playerFile_, PlayerCount, userName);
     if (found != 0) player = ReadPlayer(playerFile_, found);

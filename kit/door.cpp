@@ -106,6 +106,19 @@ std::string TwoDigits(int n) {
   return s.size() < 2 ? "0" + s : s;
 }
 
+// How long output may go unsent before the caller counts as gone: as long as the keyboard
+// timeout, as a caller who stops reading is as idle as one who stops typing.
+// ASPHALT_SEND_LIMIT (seconds) shortens or lengthens it, for trials and tests.
+double SendLimitSeconds(int16_t keyboardTimeout) {
+  std::string text = EnvText("ASPHALT_SEND_LIMIT");
+  if (!text.empty()) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() && *end == '\0' && v > 0 && v < 86400) return v;
+  }
+  return keyboardTimeout;
+}
+
 }  // namespace
 
 Door::Door(Platform& p) : Screen(state, p) {}
@@ -342,6 +355,7 @@ void Door::ReopenSerialPort() {
     KitErrorTrap(0, t.IsSerial() ? kErrDeviceUnavailable : kErrBadFileNumber,
                  port_name_ + ": cannot be opened");
   }
+  t.SetSendLimit(SendLimitSeconds(KeyboardTimeoutSeconds()));
   t.SetCarrierLossHandler([this] { HandleCarrierLoss(); });
   t.EnableCarrierLossEvent(true);
 }
@@ -430,6 +444,9 @@ void Door::HandleCarrierLoss() {
     if (p_.transport != nullptr) p_.transport->Close();
     return;
   }
+  // A caller who stopped taking output is as idle as one who stopped typing; the call ends
+  // the same way.
+  if (p_.transport != nullptr && p_.transport->SendStalled()) EndAtKeyboardTimeout();
   if (cs.LocalDisplay == -1) {
     ClearScreen(0);
     VirtualScreen& v = p_.console.screen();

@@ -124,6 +124,10 @@ class Door : public Screen {
   int ReadCallerKey(Transport& caller, bool& readSomething);
   // Seconds until a sequence under way counts as ended (a lone Esc); 0 when none is.
   double SequenceWaitLeft();
+  // KeyboardTimeout, raised to 300 seconds when it is below a minute.
+  int16_t KeyboardTimeoutSeconds();
+  // The keyboard timeout's goodbye: the message, a pause, ExitDoor "Y".
+  [[noreturn]] void EndAtKeyboardTimeout();
   // WaitSeconds after the caller and the local screen have been brought up to date.
   void PauseSeconds(int16_t seconds);
   // Sends the monitors what changed and queues their keys as local keys; returns the

@@ -513,6 +513,29 @@ TEST_F(GoodbyeTest, CarrierLossDuringOutputEndsTheCallAndWritesTheDropFile) {
   EXPECT_EQ(h.Sent().find("Thank you"), std::string::npos);
 }
 
+TEST_F(GoodbyeTest, ACallerWhoStopsTakingOutputIsEndedAsAtTheKeyboardTimeout) {
+  EXPECT_EQ(h.transport.send_limit, 300) << "the keyboard timeout (none set: 5 minutes)";
+  cs().LocalDisplay = -1;
+  cs().AnsiMode = -1;
+  h.clock.Advance(3 * 60);
+  h.door.RefreshStatusLine();
+  h.transport.carrier = false;
+  h.transport.stalled = true;
+  double before = h.clock.Monotonic();
+  EXPECT_EQ(Run([&] { h.door.DisplayText(std::string_view("hello"), 7, 0, 0, 0, 0, 0, 1, 0, 0, 0); }),
+            0);
+  bool shown = false;
+  for (int row = 1; row <= 23; ++row) {
+    shown = shown || local().RowText(row).find("Keyboard timeout after 5.0 minutes . . .") !=
+                         std::string::npos;
+    EXPECT_EQ(local().RowText(row).find("Carrier lost"), std::string::npos) << row;
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_DOUBLE_EQ(h.clock.Monotonic() - before, 3.0) << "the keyboard timeout's pause";
+  EXPECT_EQ(LinesOf(dir().Read("DOOR.SYS")).at(18), "27") << "written back as it does";
+  EXPECT_EQ(h.transport.closes, 1);
+}
+
 TEST_F(GoodbyeTest, CarrierLossFoundWaitingForAKeyWithoutTheLocalDisplay) {
   cs().LocalDisplay = 0;
   h.transport.carrier = false;

@@ -80,13 +80,28 @@ void Door::PauseSeconds(int16_t seconds) {
     return;
   }
   // The monitors are served through the pause, so that a node listing never waits for it;
-  // their keys wait for the next prompt.
-  const double end = p_.clock.Monotonic() + seconds;
-  for (double left = seconds; left > 0; left = end - p_.clock.Monotonic()) {
-    pollfd p{monitor_fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) break;  // the time is up
-    ServeMonitors();
-  }
+  // their keys wait for the next prompt. The caller's hang-up still ends the pause at once.
+  PauseWatchingOpenTransports(seconds, monitor_fd, [this] { ServeMonitors(); });
+}
+
+int16_t Door::KeyboardTimeoutSeconds() {
+  if (cs_.KeyboardTimeout < 60) cs_.KeyboardTimeout = 300;
+  return cs_.KeyboardTimeout;
+}
+
+void Door::EndAtKeyboardTimeout() {
+  NewLines(2);
+  const int16_t timeout = KeyboardTimeoutSeconds();
+  int minutes = timeout / 60;
+  int hundredths = (timeout % 60) * 100 / 60;
+  // Two digits once there is a fraction, so that 4 minutes 5 seconds reads 4.08, not 4.8.
+  std::string fraction = std::to_string(hundredths);
+  if (hundredths > 0 && hundredths < 10) fraction = "0" + fraction;
+  DisplayText("Keyboard timeout after " + std::to_string(minutes) + "." + fraction +
+                  " minutes . . .",
+              12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  PauseSeconds(3);
+  ExitDoor("Y");
 }
 
 void Door::CheckTimeLimits(int32_t lastKeySecond) {
@@ -95,21 +110,7 @@ void Door::CheckTimeLimits(int32_t lastKeySecond) {
     cs_.LastKeySecond = lastKeySecond;
   }
   int32_t idle = SecondsSince(lastKeySecond);
-  if (cs_.KeyboardTimeout < 60) cs_.KeyboardTimeout = 300;
-
-  if (idle > cs_.KeyboardTimeout) {
-    NewLines(2);
-    int minutes = cs_.KeyboardTimeout / 60;
-    int hundredths = (cs_.KeyboardTimeout % 60) * 100 / 60;
-    // Two digits once there is a fraction, so that 4 minutes 5 seconds reads 4.08, not 4.8.
-    std::string fraction = std::to_string(hundredths);
-    if (hundredths > 0 && hundredths < 10) fraction = "0" + fraction;
-    DisplayText("Keyboard timeout after " + std::to_string(minutes) + "." + fraction +
-                    " minutes . . .",
-                12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
-    PauseSeconds(3);
-    ExitDoor("Y");
-  }
+  if (idle > KeyboardTimeoutSeconds()) EndAtKeyboardTimeout();
   if (cs_.TimeLeft < 2) {
     NewLines(1);
     DisplayText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);

@@ -1,10 +1,8 @@
 #include "platform/clock.h"
 
-#include <cerrno>
 #include <cmath>
 #include <ctime>
 
-#include "platform/signals.h"
 #include "platform/transport.h"
 
 namespace ak {
@@ -30,14 +28,9 @@ double SystemClock::Monotonic() {
 void SystemClock::Sleep(double seconds) {
   // What the caller was sent leaves before the pause, not after it.
   FlushOpenTransports();
-  if (seconds <= 0) return;
-  timespec req{};
-  req.tv_sec = static_cast<time_t>(seconds);
-  req.tv_nsec = static_cast<long>((seconds - static_cast<double>(req.tv_sec)) * 1e9);
-  while (nanosleep(&req, &req) == -1 && errno == EINTR) {
-    // A hang-up cuts the pause short: the door ends the call as soon as it looks.
-    if (HangupSignalled()) return;
-  }
+  // A hang-up cuts the pause short, whether a signal or a closed connection tells of it: the
+  // door ends the call at once instead of when the pause is over.
+  PauseWatchingOpenTransports(seconds);
 }
 
 namespace {

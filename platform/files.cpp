@@ -23,8 +23,10 @@ namespace {
 // fcntl locks.
 #ifdef F_OFD_SETLKW
 constexpr int kSetLockWait = F_OFD_SETLKW;
+constexpr int kSetLockNoWait = F_OFD_SETLK;
 #else
 constexpr int kSetLockWait = F_SETLKW;
+constexpr int kSetLockNoWait = F_SETLK;
 #endif
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -367,9 +369,9 @@ void RecordFile::Close() {
   }
 }
 
-RecordFile::Lock::Lock(const RecordFile& f) : fd_(f.fd_) {
+RecordFile::Lock::Lock(const RecordFile& f, Mode mode) : fd_(f.fd_) {
   if (fd_ < 0) throw RuntimeError(kErrBadFileNumber, f.path_ + ": not open");
-  LockWhole(fd_, F_WRLCK, f.path_);
+  LockWhole(fd_, mode == kShared ? F_RDLCK : F_WRLCK, f.path_);
 }
 
 RecordFile::Lock::~Lock() { UnlockWhole(fd_); }
@@ -392,6 +394,85 @@ NamedLock::~NamedLock() {
   // Closing the descriptor drops the lock. The lock file stays: deleting it would let a
   // waiter lock a file that is already gone while a newcomer locks a fresh one.
   if (fd_ >= 0) close(fd_);
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Byte 0 is every holder's; keys spread over the bytes after it.
+constexpr off_t kKeyBytes = off_t{1} << 62;
+
+int OpenLockFile(const Files& files, const std::string& name, std::string& path) {
+  path = files.ResolvePath(name) + ".lck";
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) ThrowCreateError(errno, path);
+  return fd;
+}
+
+// false when another holder has a conflicting lock (with `wait` false).
+bool LockRange(int fd, short type, off_t start, off_t len, bool wait, const std::string& what) {
+  struct flock fl{};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  while (fcntl(fd, wait ? kSetLockWait : kSetLockNoWait, &fl) != 0) {
+    if (errno == EINTR) continue;
+    if (!wait && (errno == EAGAIN || errno == EACCES)) return false;
+    ThrowErrno(errno, what);
+  }
+  return true;
+}
+
+}  // namespace
+
+KeyLock::~KeyLock() {
+  if (fd_ >= 0) close(fd_);  // drops the locks; the file stays (see NamedLock)
+}
+
+KeyLock::KeyLock(KeyLock&& o) noexcept : fd_(o.fd_), held_(o.held_) {
+  o.fd_ = -1;
+  o.held_ = false;
+}
+
+KeyLock& KeyLock::operator=(KeyLock&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = o.fd_;
+    held_ = o.held_;
+    o.fd_ = -1;
+    o.held_ = false;
+  }
+  return *this;
+}
+
+KeyLock KeyLock::Take(const Files& files, const std::string& name, uint64_t key) {
+  std::string path;
+  int fd = OpenLockFile(files, name, path);
+  KeyLock lock;
+  lock.fd_ = fd;  // closed (and so unlocked) by the destructor on every way out
+  // Waits only for a tool holding the whole file, which holds it briefly.
+  LockRange(fd, F_RDLCK, 0, 1, true, path);
+  off_t byte = 1 + static_cast<off_t>(key % static_cast<uint64_t>(kKeyBytes - 1));
+  lock.held_ = LockRange(fd, F_WRLCK, byte, 1, false, path);
+  return lock;
+}
+
+KeyLock KeyLock::TakeWhole(const Files& files, const std::string& name) {
+  KeyLock lock;
+  std::string path = files.ResolvePath(name) + ".lck";
+  lock.fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (lock.fd_ < 0) {
+    int err = errno;
+    if (!PathExists(path)) {
+      lock.held_ = true;  // no call has the file to lock, and none could have made it
+      return lock;
+    }
+    ThrowErrno(err, path);
+  }
+  lock.held_ = LockRange(lock.fd_, F_WRLCK, 0, 0, false, path);
+  return lock;
 }
 
 }  // namespace ak

@@ -79,10 +79,12 @@ class RecordFile {
   void WriteAt(int64_t offset, const std::string& data) const;
   void Close();
 
-  // Exclusive lock of the whole file for the life of the guard.
+  // A lock of the whole file for the life of the guard: shared for readers, who may read
+  // side by side; exclusive for writers, who wait for every other holder.
   class Lock {
    public:
-    explicit Lock(const RecordFile& f);
+    enum Mode { kExclusive, kShared };
+    explicit Lock(const RecordFile& f, Mode mode = kExclusive);
     ~Lock();
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
@@ -107,6 +109,32 @@ class NamedLock {
 
  private:
   int fd_ = -1;
+};
+
+// A lock held for a long time (a player's whole call) on one key among many, in the lock file
+// "<name>.lck": each key has a byte of its own, so holders of different keys never wait for
+// each other, and every holder also shares byte 0, so a tool that must not run beside any of
+// them (TakeWhole) finds out without waiting. Dropped on destruction or when the process ends.
+class KeyLock {
+ public:
+  KeyLock() = default;
+  ~KeyLock();
+  KeyLock(const KeyLock&) = delete;
+  KeyLock& operator=(const KeyLock&) = delete;
+  KeyLock(KeyLock&& o) noexcept;
+  KeyLock& operator=(KeyLock&& o) noexcept;
+
+  // Takes `key`'s lock without waiting for another holder of it (is_held() false then);
+  // waits only while a TakeWhole guard is held. Throws when the lock file cannot be opened.
+  static KeyLock Take(const Files& files, const std::string& name, uint64_t key);
+  // The whole lock file, exclusively, without waiting: is_held() false while any key is held.
+  // Where the lock file neither exists nor can be made, no key can be held: is_held() true.
+  static KeyLock TakeWhole(const Files& files, const std::string& name);
+  bool is_held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
 };
 
 }  // namespace ak

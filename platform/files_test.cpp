@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
@@ -201,12 +204,12 @@ TEST(FilesTest, RemoveReportsWhetherTheFileWasThere) {
   EXPECT_FALSE(t.Exists("Wall.Dat"));
 }
 
-// True when another descriptor can take a write lock on `path` right now.
-bool CanLockNow(const std::string& path) {
+// True when another descriptor can take a lock of `type` on `path` right now.
+bool CanLockNow(const std::string& path, short type = F_WRLCK) {
   int fd = open(path.c_str(), O_RDWR);
   if (fd < 0) return false;
   struct flock fl{};
-  fl.l_type = F_WRLCK;
+  fl.l_type = type;
   fl.l_whence = SEEK_SET;
 #ifdef F_OFD_SETLK
   bool ok = fcntl(fd, F_OFD_SETLK, &fl) == 0;
@@ -242,6 +245,23 @@ TEST(RecordFileTest, ReadsWritesAndLocks) {
   EXPECT_THROW(moved.ReadAt(0, 1), RuntimeError);
 }
 
+TEST(RecordFileTest, ReadersShareTheLockAndWritersExcludeThem) {
+  TempDir t;
+  t.Write("player.dat", std::string(150, 'a'));
+  Files f(t.path());
+  RecordFile r = RecordFile::Open(f, "player.dat");
+  {
+    RecordFile::Lock lock(r, RecordFile::Lock::kShared);
+    EXPECT_TRUE(CanLockNow(t / "player.dat", F_RDLCK)) << "another reader goes on";
+    EXPECT_FALSE(CanLockNow(t / "player.dat", F_WRLCK)) << "a writer waits";
+  }
+  {
+    RecordFile::Lock lock(r, RecordFile::Lock::kExclusive);
+    EXPECT_FALSE(CanLockNow(t / "player.dat", F_RDLCK));
+  }
+  EXPECT_TRUE(CanLockNow(t / "player.dat", F_WRLCK));
+}
+
 TEST(RecordFileTest, OpenCreatesAMissingFile) {
   TempDir t;
   Files f(t.path());
@@ -260,6 +280,61 @@ TEST(NamedLockTest, HoldsACompanionLockFile) {
     EXPECT_FALSE(CanLockNow(t / "WALL.DAT.lck"));
   }
   EXPECT_TRUE(CanLockNow(t / "WALL.DAT.lck"));
+}
+
+TEST(KeyLockTest, OneHolderPerKeyAndNoneWhileTheWholeFileIsTaken) {
+  TempDir t;
+  Files f(t.path());
+  {
+    KeyLock first = KeyLock::Take(f, "player.dat", 7);
+    ASSERT_TRUE(first.is_held());
+    EXPECT_TRUE(t.Exists("player.dat.lck"));
+    EXPECT_FALSE(KeyLock::Take(f, "player.dat", 7).is_held()) << "the same key is refused";
+    KeyLock other = KeyLock::Take(f, "PLAYER.DAT", 8);
+    EXPECT_TRUE(other.is_held()) << "another key goes on";
+    EXPECT_FALSE(KeyLock::TakeWhole(f, "player.dat").is_held()) << "keys are held";
+
+    KeyLock moved = std::move(first);
+    EXPECT_FALSE(first.is_held());
+    EXPECT_FALSE(KeyLock::Take(f, "player.dat", 7).is_held()) << "moved, still held";
+  }
+  EXPECT_TRUE(KeyLock::Take(f, "player.dat", 7).is_held()) << "dropped with its holder";
+  KeyLock whole = KeyLock::TakeWhole(f, "player.dat");
+  EXPECT_TRUE(whole.is_held());
+  EXPECT_FALSE(CanLockNow(t / "player.dat.lck", F_RDLCK));
+  whole = KeyLock();
+  // Keys at the ends of the range land on bytes of their own, never on the byte every holder
+  // shares.
+  for (uint64_t key : {uint64_t{0}, ~uint64_t{0}, uint64_t{1} << 62, (uint64_t{1} << 62) - 1}) {
+    KeyLock a = KeyLock::Take(f, "player.dat", key);
+    EXPECT_TRUE(a.is_held()) << key;
+    EXPECT_FALSE(KeyLock::Take(f, "player.dat", key).is_held()) << key;
+  }
+}
+
+TEST(KeyLockTest, AKeyWaitsForTheWholeFileToBeLetGo) {
+  TempDir t;
+  Files f(t.path());
+  KeyLock whole = KeyLock::TakeWhole(f, "player.dat");
+  ASSERT_TRUE(whole.is_held());
+  // A thread, not a child process: a child would share the whole file's lock with us.
+  std::atomic<int> outcome{-1};
+  std::thread caller([&] { outcome = KeyLock::Take(f, "player.dat", 1).is_held() ? 1 : 0; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(outcome, -1) << "still waiting";
+  whole = KeyLock();
+  caller.join();
+  EXPECT_EQ(outcome, 1);
+}
+
+TEST(KeyLockTest, NoLockFileAndNoWayToMakeOneMeansNoKeyIsHeld) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+  TempDir t;
+  ASSERT_EQ(chmod(t.path().c_str(), 0555), 0);
+  Files f(t.path());
+  bool held = KeyLock::TakeWhole(f, "player.dat").is_held();
+  chmod(t.path().c_str(), 0700);
+  EXPECT_TRUE(held);
 }
 
 }  // namespace

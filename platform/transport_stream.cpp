@@ -61,6 +61,7 @@ bool StreamTransport::Open() {
   if (out_fd_ != in_fd_ && out_flags_ != -1) fcntl(out_fd_, F_SETFL, out_flags_ | O_NONBLOCK);
   open_ = true;
   lost_ = false;
+  stalled_ = false;
   out_.clear();
   in_.clear();
   telnet_ = telnet_wanted_ ? std::make_unique<TelnetCodec>() : nullptr;
@@ -79,6 +80,7 @@ void StreamTransport::Close() {
   UnregisterOpenTransport(this);
   open_ = false;
   lost_ = false;
+  stalled_ = false;
   in_fd_ = out_fd_ = -1;
   in_.clear();
   telnet_.reset();
@@ -113,14 +115,17 @@ void StreamTransport::Send(std::string_view bytes) {
 void StreamTransport::Flush() {
   if (!open_) return;
   WriteOut(true, 0);
+  if (lost_) RaiseCarrierLoss();
 }
 
 void StreamTransport::WriteOut(bool wait, double deadline) {
   size_t done = 0;
+  double blocked_since = 0;  // when the wait began that has not moved a byte since
   while (done < out_.size() && !lost_) {
     ssize_t n = write(out_fd_, out_.data() + done, out_.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      blocked_since = 0;
       continue;
     }
     if (n < 0 && errno == EINTR) {
@@ -132,9 +137,21 @@ void StreamTransport::WriteOut(bool wait, double deadline) {
       if (!wait) break;
       double now = MonotonicNow();
       if (deadline > 0 && now >= deadline) break;
+      double limit = deadline;
+      if (deadline <= 0 && send_limit_ > 0) {
+        // A caller who stopped reading (or a peer gone without a word) would otherwise hold
+        // the node for good: no input wait, and so no keyboard timeout, is ever reached.
+        if (blocked_since == 0) blocked_since = now;
+        limit = blocked_since + send_limit_;
+        if (now >= limit) {
+          stalled_ = true;
+          MarkLost();
+          break;
+        }
+      }
       pollfd fds[2] = {{out_fd_, POLLOUT, 0}, {HangupWakeFd(), POLLIN, 0}};
       int timeout_ms = 1000;
-      if (deadline > 0) timeout_ms = std::min(timeout_ms, static_cast<int>((deadline - now) * 1000) + 1);
+      if (limit > 0) timeout_ms = std::min(timeout_ms, static_cast<int>((limit - now) * 1000) + 1);
       int r = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
       CheckHangup();
       if (r > 0 && (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) MarkLost();

@@ -31,6 +31,9 @@ class StreamTransport : public Transport {
   bool CarrierLost() override;
   int WaitFd() const override { return open_ ? in_fd_ : -1; }
   int WakeFd() const override;
+  int SeparateOutFd() const override { return open_ && out_fd_ != in_fd_ ? out_fd_ : -1; }
+  bool SendStalled() const override { return stalled_; }
+  void SetSendLimit(double seconds) override { send_limit_ = seconds > 0 ? seconds : 0; }
   bool IsOpen() const override { return open_; }
 
   // Telnet handling from the next Open on.
@@ -56,13 +59,16 @@ class StreamTransport : public Transport {
   void Pump();
   void Take(const char* bytes, size_t n);
   // Writes out_; waits for the descriptor when it is full, until `deadline` (a monotonic
-  // time; 0 = no limit) or a hang-up. With `wait` false, writes only what goes at once.
+  // time; 0 = none) or a hang-up. With `wait` false, writes only what goes at once. Without
+  // a deadline, a wait in which not one byte leaves for the send limit marks the caller gone.
   void WriteOut(bool wait, double deadline);
   void CheckHangup();
   void MarkLost();
 
   bool open_ = false;
   bool lost_ = false;
+  bool stalled_ = false;
+  double send_limit_ = 0;
   bool telnet_wanted_ = false;
   int in_fd_ = -1;
   int out_fd_ = -1;

@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/signals.h"
@@ -483,6 +486,142 @@ TEST_F(TransportTest, SleepSendsWhatWaitsAndEndsEarlyOnHangUp) {
   waitpid(child, nullptr, 0);
   EXPECT_LT(waited, 1.0);
   EXPECT_TRUE(t.CarrierLost());
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A pause ends at once when the caller's connection closes, however it closes: the event is
+// raised from inside the pause, and a handler that ends the program leaves from there.
+TEST_F(TransportTest, APauseEndsAtOnceWhenTheConnectionCloses) {
+  SocketPair sp;
+  Pty pty;
+  int in[2], out[2], out2[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(out2), 0);
+  SocketTransport socket(sp.door(), false);
+  StdioTransport on_pty(pty.slave, pty.slave);
+  StdioTransport pipes(in[0], out[1]);
+  int in2[2];
+  ASSERT_EQ(pipe(in2), 0);
+  StdioTransport reader_gone(in2[0], out2[1]);
+  struct Run {
+    const char* name;
+    Transport& t;
+    std::function<void()> hang_up;
+  };
+  std::vector<Run> runs = {
+      {"socket closed", socket, [&] { sp.CloseFar(); }},
+      {"pty master closed, no SIGHUP", on_pty, [&] { pty.CloseMaster(); }},
+      {"end of the input pipe", pipes, [&] { close(in[1]); }},
+      {"reader of the output pipe gone", reader_gone, [&] { close(out2[0]); }},
+  };
+  SystemClock clock;
+  for (Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    ASSERT_TRUE(run.t.Open());
+    run.t.SetCarrierLossHandler([] { throw 7; });
+    run.t.EnableCarrierLossEvent(true);
+    std::thread hang_up([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      run.hang_up();
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(clock.Sleep(5), int);
+    double waited = SecondsSince(start);
+    hang_up.join();
+    EXPECT_LT(waited, 1.0) << "the 5-second pause went on";
+    EXPECT_TRUE(run.t.CarrierLost());
+    run.t.Close();
+  }
+  for (int fd : {in[0], out[0], out[1], in2[0], in2[1], out2[1]}) close(fd);
+}
+
+TEST_F(TransportTest, KeysTypedDuringAPauseNeitherEndItNorGetLost) {
+  SocketPair sp;
+  SocketTransport t(sp.door(), false);
+  ASSERT_TRUE(t.Open());
+  Watch(t);
+  SystemClock clock;
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WriteAll(sp.far(), "yes\r");
+  });
+  auto start = std::chrono::steady_clock::now();
+  clock.Sleep(0.3);
+  typist.join();
+  EXPECT_GE(SecondsSince(start), 0.29);
+  EXPECT_EQ(events, 0);
+  EXPECT_EQ(Receive(t, 4), "yes\r");
+  // Only the pause's event: with the event off, a hang-up leaves the pause to run its time.
+  t.EnableCarrierLossEvent(false);
+  sp.CloseFar();
+  start = std::chrono::steady_clock::now();
+  clock.Sleep(0.2);
+  EXPECT_GE(SecondsSince(start), 0.19);
+  EXPECT_TRUE(t.CarrierLost());
+}
+
+// A caller who takes no output: the send gives up after the send limit, the caller counts as
+// gone (as stalled, so the door can tell it from a hang-up), and nothing waits again.
+TEST_F(TransportTest, OutputNobodyTakesEndsTheCallAfterTheSendLimit) {
+  SocketPair sp;
+  int small = 4096;
+  setsockopt(sp.door(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(sp.far(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  SocketTransport t(sp.door(), false);
+  ASSERT_TRUE(t.Open());
+  t.SetSendLimit(0.2);
+  Watch(t);
+  t.Send("hello");
+  t.Flush();
+  EXPECT_FALSE(t.SendStalled()) << "output that leaves does not count";
+  EXPECT_EQ(ReadAvailable(sp.far()), "hello");
+
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100 && events == 0; ++i) t.Send(std::string(8192, 'x'));
+  t.Flush();
+  double waited = SecondsSince(start);
+  EXPECT_EQ(events, 1);
+  EXPECT_TRUE(t.SendStalled());
+  EXPECT_TRUE(t.CarrierLost());
+  EXPECT_GE(waited, 0.19);
+  EXPECT_LT(waited, 2.0);
+  start = std::chrono::steady_clock::now();
+  t.Send(std::string(100000, 'y'));
+  t.Flush();
+  t.Close();
+  EXPECT_LT(SecondsSince(start), 0.1) << "once stalled, nothing waits for the caller again";
+  EXPECT_EQ(events, 1);
+
+  // A slow reader who keeps taking output is no stalled one, however long the whole takes.
+  SocketPair slow;
+  setsockopt(slow.door(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(slow.far(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  SocketTransport u(slow.door(), false);
+  ASSERT_TRUE(u.Open());
+  u.SetSendLimit(0.5);
+  const size_t total = 60000;
+  std::thread reader([&] {
+    size_t got = 0;
+    char buf[1024];
+    while (got < total) {
+      ssize_t n = read(slow.far(), buf, sizeof buf);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  start = std::chrono::steady_clock::now();
+  u.Send(std::string(total, 'z'));
+  u.Flush();
+  reader.join();
+  EXPECT_GT(SecondsSince(start), 0.5) << "the test needs a send longer than the limit";
+  EXPECT_FALSE(u.SendStalled());
+  EXPECT_FALSE(u.CarrierLost());
+  u.Close();
 }
 
 }  // namespace

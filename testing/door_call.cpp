@@ -59,7 +59,8 @@ DoorCall StartDoor(const DoorLaunch& launch) {
   std::lock_guard<std::mutex> lock(spawn_mutex);
   int ours = -1, theirs = -1;
   switch (launch.streams) {
-    case DoorLaunch::Streams::kPty: {
+    case DoorLaunch::Streams::kPty:
+    case DoorLaunch::Streams::kPtyNoSession: {
       winsize ws{};
       ws.ws_row = 25;
       ws.ws_col = 80;

@@ -17,6 +17,7 @@ struct DoorLaunch {
   std::string cwd = {};
   enum class Streams {
     kPty,     // a new 80x25 pty, the door its session leader (Synchronet, ENiGMA)
+    kPtyNoSession,  // the same pty but not the door's controlling terminal: no SIGHUP ever
     kSocket,  // one end of a socket pair on standard input and output (socat EXEC)
     kNull,    // /dev/null: the caller comes on an inherited descriptor
   } streams = Streams::kPty;

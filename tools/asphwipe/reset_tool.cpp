@@ -44,10 +44,30 @@ std::string BulletinPath(const Files& files) {
   return kDefaultBulletin;
 }
 
+// Every call holds its player's lock in the lock file of player.dat; holding the whole file
+// shows that no call is in progress and keeps new ones waiting until the files are gone.
+// Not held (and the reason on `err`) while a call is in progress.
+KeyLock LockOutCalls(const Files& files, std::ostream& err) {
+  try {
+    KeyLock lock = KeyLock::TakeWhole(files, std::string(kResetFiles[0]));
+    if (!lock.is_held()) {
+      err << "asphwipe: a player is in the game right now; nothing was deleted. Run it again "
+             "when no call is in progress.\n";
+    }
+    return lock;
+  } catch (const RuntimeError& e) {
+    err << "asphwipe: " << e.what() << "\n";
+    return KeyLock();
+  }
+}
+
 }  // namespace
 
 int ResetTool(FieldInput& input, std::ostream& out, std::ostream& err, const Files& files,
               Clock& clock) {
+  // Looked at before the question, so the sysop does not answer it for nothing; not held
+  // while asking, so no caller waits on the sysop.
+  if (!LockOutCalls(files, err).is_held()) return 1;
   Put(out, AnsiClearScreen());
   Put(out, AnsiColor(kQuestionColour));
   std::optional<std::string> answer = input.ReadField(
@@ -68,6 +88,13 @@ int ResetTool(FieldInput& input, std::ostream& out, std::ostream& err, const Fil
     return 0;
   }
 
+  KeyLock noCalls = LockOutCalls(files, err);
+  if (!noCalls.is_held()) {
+    Put(out, kAnsiReset);
+    Put(out, "\r\n");
+    out.flush();
+    return 1;
+  }
   // Deleting only what exists does what creating each file before deleting it was for: the
   // same messages and no file left behind, whether or not the files were there.
   std::string scoresJson;

@@ -21,8 +21,9 @@ inline constexpr std::array<std::string_view, 5> kResetFiles = {
 // Asks on `out` and reads the answer from `input`; an answer of Y (either case) deletes the
 // files in `files`' directory and rewrites the scores for the web beside the plain bulletin
 // (wherever the score file put it) as a league with no players, at `clock`'s time. Returns
-// the exit status: 0, or 1 when the input ended without an answer or a file could not be
-// deleted or written (the reason goes to `err`; files deleted before it stay deleted).
+// the exit status: 0, or 1 when a call is in progress (a player holds its lock: nothing is
+// asked or deleted), the input ended without an answer or a file could not be deleted or
+// written (the reason goes to `err`; files deleted before it stay deleted).
 int ResetTool(FieldInput& input, std::ostream& out, std::ostream& err, const Files& files,
               Clock& clock);
 

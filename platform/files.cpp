@@ -462,16 +462,34 @@ KeyLock KeyLock::Take(const Files& files, const std::string& name, uint64_t key)
 KeyLock KeyLock::TakeWhole(const Files& files, const std::string& name) {
   KeyLock lock;
   std::string path = files.ResolvePath(name) + ".lck";
-  lock.fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (lock.fd_ < 0) {
-    int err = errno;
-    if (!PathExists(path)) {
-      lock.held_ = true;  // no call has the file to lock, and none could have made it
-      return lock;
-    }
-    ThrowErrno(err, path);
+  // Not created: every holder of a key makes the file first, so where there is none, no key
+  // is held (and a tool leaves no file of its own behind).
+  lock.fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (lock.fd_ >= 0) {
+    lock.held_ = LockRange(lock.fd_, F_WRLCK, 0, 0, false, path);
+    return lock;
   }
-  lock.held_ = LockRange(lock.fd_, F_WRLCK, 0, 0, false, path);
+  if (errno == ENOENT) {
+    lock.held_ = true;
+    return lock;
+  }
+  if (errno != EACCES && errno != EROFS) ThrowErrno(errno, path);
+  // A lock file this user may only read (the BBS's user made it) cannot be locked, only
+  // looked at: free when nobody holds any part of it.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) ThrowErrno(errno, path);
+  struct flock fl{};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+#ifdef F_OFD_GETLK
+  int got = fcntl(fd, F_OFD_GETLK, &fl);
+#else
+  int got = fcntl(fd, F_GETLK, &fl);
+#endif
+  int err = errno;
+  close(fd);
+  if (got != 0) ThrowErrno(err, path);
+  lock.held_ = fl.l_type == F_UNLCK;
   return lock;
 }
 

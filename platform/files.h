@@ -128,7 +128,8 @@ class KeyLock {
   // waits only while a TakeWhole guard is held. Throws when the lock file cannot be opened.
   static KeyLock Take(const Files& files, const std::string& name, uint64_t key);
   // The whole lock file, exclusively, without waiting: is_held() false while any key is held.
-  // Where the lock file neither exists nor can be made, no key can be held: is_held() true.
+  // The file is not made: where there is none, no key is held and is_held() is true. One
+  // this user may only read is looked at instead (is_held() true when no key is held).
   static KeyLock TakeWhole(const Files& files, const std::string& name);
   bool is_held() const { return held_; }
 

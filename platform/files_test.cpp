@@ -315,6 +315,7 @@ TEST(KeyLockTest, OneHolderPerKeyAndNoneWhileTheWholeFileIsTaken) {
 TEST(KeyLockTest, AKeyWaitsForTheWholeFileToBeLetGo) {
   TempDir t;
   Files f(t.path());
+  KeyLock::Take(f, "player.dat", 9);  // an earlier call made the lock file
   KeyLock whole = KeyLock::TakeWhole(f, "player.dat");
   ASSERT_TRUE(whole.is_held());
   // A thread, not a child process: a child would share the whole file's lock with us.
@@ -327,14 +328,11 @@ TEST(KeyLockTest, AKeyWaitsForTheWholeFileToBeLetGo) {
   EXPECT_EQ(outcome, 1);
 }
 
-TEST(KeyLockTest, NoLockFileAndNoWayToMakeOneMeansNoKeyIsHeld) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+TEST(KeyLockTest, TakingTheWholeFileMakesNoLockFile) {
   TempDir t;
-  ASSERT_EQ(chmod(t.path().c_str(), 0555), 0);
   Files f(t.path());
-  bool held = KeyLock::TakeWhole(f, "player.dat").is_held();
-  chmod(t.path().c_str(), 0700);
-  EXPECT_TRUE(held);
+  EXPECT_TRUE(KeyLock::TakeWhole(f, "player.dat").is_held());
+  EXPECT_FALSE(t.Exists("player.dat.lck")) << "no call has held a key here";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Two nodes, one BBS user: both calls search player.dat before either has signed up, so both
-// sign up. Each must go on playing and saving the record it appended, not the first record
-// that carries the user's name.
+// Two nodes, one BBS user, neither signed up yet: the first call holds the player from its
+// search on, so the second is sent back to the BBS, and the first signs up alone and keeps the
+// record it appended.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +21,7 @@ std::string Bytes(std::initializer_list<int> b) {
   return s;
 }
 
-TEST(SignUpOnTwoNodes, EachCallKeepsTheRecordItAppended) {
+TEST(SignUpOnTwoNodes, TheSecondCallIsSentBackAndTheFirstSignsUpAlone) {
   const std::string program = testing::ProgramBesideTest("asphalt");
   ASSERT_TRUE(std::filesystem::exists(program)) << program << ": build asphalt_program";
   testing::TempDir dir;
@@ -53,30 +53,32 @@ TEST(SignUpOnTwoNodes, EachCallKeepsTheRecordItAppended) {
   first.Type("y");
   ASSERT_TRUE(first.WaitFor("Which Alias would you like to use? "));
 
-  // Node 2 signs up as Blade (record 1), recruits one member and quits.
-  testing::CallOutcome out = testing::PlayCall(second, {.alias = "Blade", .menuKeys = {"r"}});
-  EXPECT_EQ(out.failure, "") << second.received();
+  // Node 2, the same user meanwhile, plays nothing and writes nothing of the game.
+  ASSERT_TRUE(second.WaitFor("\x1b[6n")) << second.received();
+  second.Type("\x1b[12;1R");
+  ASSERT_TRUE(second.WaitFor("to Continue"));
+  second.Type("\r");
+  ASSERT_TRUE(second.WaitFor("You're already playing on another node!")) << second.received();
+  ASSERT_TRUE(second.WaitFor("to Continue"));
+  second.Type("\r");
   second.ReadToEnd(5000);
   EXPECT_EQ(testing::WaitForDoor(two.pid, 20000), 0);
+  EXPECT_EQ(dir.Read("player.dat"), "");
 
-  // Node 1 goes on: Razor is appended as record 2, recruits one member and quits.
+  // Node 1 goes on: Razor is appended as record 1, recruits one member and quits.
   first.Type("Razor\r");
-  out = testing::PlayCall(first, {.alias = "Razor", .menuKeys = {"r"}});
+  testing::CallOutcome out = testing::PlayCall(first, {.alias = "Razor", .menuKeys = {"r"}});
   EXPECT_EQ(out.failure, "") << first.received();
   first.ReadToEnd(5000);
   EXPECT_EQ(testing::WaitForDoor(one.pid, 20000), 0);
   EXPECT_FALSE(dir.Exists("PLIGHT.ERR")) << dir.Read("PLIGHT.ERR");
 
   const std::string dat = dir.Read("player.dat");
-  ASSERT_EQ(dat.size(), 300u);
-  for (int n : {0, 1}) {
-    SCOPED_TRACE(n == 0 ? "record 1" : "record 2");
-    const std::string rec = dat.substr(static_cast<size_t>(n) * 150, 150);
-    EXPECT_EQ(rec.substr(0, 30), "JOHN DOE" + std::string(22, ' '));
-    EXPECT_EQ(rec.substr(30, 20), std::string(n == 0 ? "Blade" : "Razor") + std::string(15, ' '));
-    EXPECT_EQ(rec.substr(76, 4), Bytes({0, 0, 0, 0}));  // Money: 1000 paid for the member
-    EXPECT_EQ(rec.substr(84, 2), Bytes({1, 0}));        // GangMembers
-  }
+  ASSERT_EQ(dat.size(), 150u);
+  EXPECT_EQ(dat.substr(0, 30), "JOHN DOE" + std::string(22, ' '));
+  EXPECT_EQ(dat.substr(30, 20), "Razor" + std::string(15, ' '));
+  EXPECT_EQ(dat.substr(76, 4), Bytes({0, 0, 0, 0}));  // Money: 1000 paid for the member
+  EXPECT_EQ(dat.substr(84, 2), Bytes({1, 0}));        // GangMembers
 }
 
 }  // namespace

@@ -311,6 +311,9 @@ void Door::RefuseNamelessCaller() {
   DisplayText(std::string_view("Sorry, the BBS did not tell this door who you are."), 12, 0, 0, 0,
               0, 0, 1, 0, 0, 0);
   DisplayText(std::string_view("Please let the sysop know."), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  // Refused either way: a hang-up in this pause must not turn the refusal the sysop is told
+  // of into a plain carrier loss.
+  if (p_.transport != nullptr) p_.transport->EnableCarrierLossEvent(false);
   PauseSeconds(3);
   EndStartup(cs_.DropFilePath + ": no caller name (the name and alias lines are empty)");
 }

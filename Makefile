@@ -9,11 +9,13 @@ PLAYDIR ?= play
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-DEBIAN_PACKAGES = cmake ninja-build g++ libgtest-dev libbenchmark-dev libncurses-dev \
-                  libtelnet-dev tmux socat telnet
-# Only the tests need these (a headless browser for the scores web page, an XML checker for
+# What building and playing need.
+DEBIAN_PACKAGES = cmake ninja-build g++ libncurses-dev libtelnet-dev
+# Only the tests need these (GoogleTest and Google Benchmark, tmux, socat and telnet for the
+# whole-program tests, a headless browser for the scores web page, an XML checker for
 # asphsim's charts), so `make play` stays light.
-TEST_PACKAGES = chromium-headless-shell libxml2-utils
+TEST_PACKAGES = libgtest-dev libbenchmark-dev tmux socat telnet chromium-headless-shell \
+                libxml2-utils
 # Only for make fuzz: clang, and the compiler runtime that holds libFuzzer and the sanitizers.
 FUZZ_PACKAGES = clang libclang-rt-14-dev
 
@@ -47,7 +49,8 @@ configure: deps
 build: configure
 	cmake --build $(BUILD)
 
-test: build test-deps
+# The test packages come first, so that configuring finds GoogleTest and builds the tests.
+test: test-deps build
 	cd $(BUILD) && ctest --output-on-failure -j2
 
 # Each target starts from its seed corpus (<folder>/fuzz_corpus/<target>/) and keeps what it
@@ -69,7 +72,9 @@ fuzz: deps fuzz-deps
 	done < $(FUZZ_BUILD)/fuzz_targets.txt; \
 	if [ -n "$$failed" ]; then echo "Fuzzing found faults in:$$failed"; exit 1; fi
 
-play: build
+# Only the game itself is built for playing: no tests, no other programs.
+play: configure
+	cmake --build $(BUILD) --target asphalt_program
 	@mkdir -p $(PLAYDIR)
 	@for f in data/*; do b=$$(basename $$f); [ "$$b" = README.md ] && continue; \
 	  [ -e $(PLAYDIR)/$$b ] || cp $$f $(PLAYDIR)/$$b; done

@@ -48,6 +48,21 @@ TEST(Install, ProgramsAndDataGoUnderDestdirAndPrefixAndMakeAGameDirectory) {
   }
   EXPECT_EQ(tmp.Read("stage/opt/asphalt/share/man/man1/asphsim.1"),
             ReadFile(testing::SourceDir() + "/tools/asphsim/asphsim.1"));
+  // Man pages in their sections, and the sysop's guide as documentation.
+  const std::string source = testing::SourceDir();
+  const std::pair<const char*, const char*> pages[] = {
+      {"man/man6/asphalt.6", "/game/asphalt.6"},
+      {"man/man1/asphset.1", "/tools/asphset/asphset.1"},
+      {"man/man1/asphwipe.1", "/tools/asphwipe/asphwipe.1"},
+      {"man/man1/asphalt-newgame.1", "/tools/newgame/asphalt-newgame.1"},
+      {"doc/asphalt/sysop.md", "/docs/sysop.md"},
+  };
+  for (auto [installed, from] : pages) {
+    EXPECT_EQ(tmp.Read("stage/opt/asphalt/share/" + std::string(installed)),
+              ReadFile(source + from))
+        << installed;
+    EXPECT_FALSE(ReadFile(source + from).empty()) << from;
+  }
   const std::string data = testing::SourceDir() + "/data";
   for (const auto& e : fs::directory_iterator(data)) {
     const std::string name = e.path().filename().string();

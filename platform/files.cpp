@@ -110,6 +110,61 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+constexpr size_t kTempSuffix = 6;  // the XXXXXX of mkostemp
+
+// ".<name>.XXXXXX" for a file called `name` (any letter case).
+bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+  const size_t size = 1 + name.size() + 1 + kTempSuffix;
+  if (entry.size() != size || entry[0] != '.' || entry[1 + name.size()] != '.') return false;
+  return SameIgnoringCase(name, entry.substr(1, name.size()).c_str());
+}
+
+// A lock the writer of a temporary holds for as long as it lives: a kill -9 drops it.
+bool TryLock(int fd, short type) {
+  struct flock fl{};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+#else
+  return fcntl(fd, F_SETLK, &fl) == 0;
+#endif
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes `dir`/`entry` when no writer holds its lock and the name still is that file.
+bool RemoveIfAbandoned(const std::string& dir, const std::string& entry) {
+  const std::string path = Join(dir, entry);
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat byFd, byName;
+  if (fstat(fd, &byFd) == 0 && S_ISREG(byFd.st_mode) && TryLock(fd, F_RDLCK) &&
+      lstat(path.c_str(), &byName) == 0 && SameFile(byFd, byName)) {
+    removed = unlink(path.c_str()) == 0;
+  }
+  close(fd);
+  return removed;
+}
+
+int RemoveAbandonedIn(const std::string& dir, const std::string& name,
+                      const std::string& keep = "") {
+  std::vector<std::string> found;
+  {
+    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.c_str()), closedir);
+    if (!d) return 0;
+    while (dirent* e = readdir(d.get())) {
+      if (IsTemporaryOf(e->d_name, name) && e->d_name != keep) found.emplace_back(e->d_name);
+    }
+  }
+  int removed = 0;
+  for (const std::string& entry : found) removed += RemoveIfAbandoned(dir, entry) ? 1 : 0;
+  return removed;
+}
+
 }  // namespace
 
 size_t FileNameStart(std::string_view path) {
@@ -226,9 +281,31 @@ void Files::ReplaceWhole(const std::string& name, const std::string& data) const
   if (had_old && S_ISDIR(old.st_mode)) throw RuntimeError(kErrPathFileAccess, path + ": is a directory");
 
   std::string dir = DirName(path);
-  std::string tmp = Join(dir == "." ? "" : dir, "." + BaseName(path) + ".XXXXXX");
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) ThrowCreateError(errno, path);
+  const std::string pattern = Join(dir == "." ? "" : dir, "." + BaseName(path) + ".XXXXXX");
+  std::string tmp;
+  int fd = -1;
+  // The temporary is locked for as long as this writer lives, so that a later rewrite can
+  // tell one a killed writer left from one being written. Another writer's sweep may take
+  // the new file in the moment before the lock; then it is made again.
+  for (int attempt = 0; fd < 0; ++attempt) {
+    tmp = pattern;
+    fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) ThrowCreateError(errno, path);
+    try {
+      LockWhole(fd, F_WRLCK, tmp);
+    } catch (...) {
+      close(fd);
+      unlink(tmp.c_str());
+      throw;
+    }
+    struct stat mine, named;
+    if (fstat(fd, &mine) == 0 && lstat(tmp.c_str(), &named) == 0 && SameFile(mine, named)) break;
+    close(fd);
+    fd = -1;
+    if (attempt == 10) throw RuntimeError(kErrPathFileAccess, path + ": temporary file lost");
+  }
+  RemoveAbandonedIn(dir, BaseName(path), BaseName(tmp));
+  bool renamed = false;
   try {
     mode_t mode;
     if (had_old) {
@@ -241,15 +318,15 @@ void Files::ReplaceWhole(const std::string& name, const std::string& data) const
     if (fchmod(fd, mode) != 0) ThrowErrno(errno, tmp);
     WriteAll(fd, data, path);
     if (Sync(fd, tmp) != 0) ThrowErrno(errno, path);
-    if (close(fd) != 0) {
-      fd = -1;
-      ThrowErrno(errno, path);
-    }
-    fd = -1;
+    // Renamed while still locked, so no sweep can take it on the way.
     if (Rename(tmp, path) != 0) ThrowErrno(errno, path);
+    renamed = true;
+    const int written = fd;
+    fd = -1;
+    if (close(written) != 0) ThrowErrno(errno, path);
   } catch (...) {
     if (fd >= 0) close(fd);
-    unlink(tmp.c_str());
+    if (!renamed) unlink(tmp.c_str());
     throw;
   }
   // Make the rename itself durable; a failure here leaves a complete file either way.
@@ -268,6 +345,11 @@ int Files::Sync(int fd, const std::string& path) const {
 int Files::Rename(const std::string& from, const std::string& to) const {
   if (observer_) observer_("rename " + from + " " + to);
   return rename(from.c_str(), to.c_str());
+}
+
+int Files::RemoveAbandonedRewrites(const std::string& name) const {
+  const std::string path = ResolvePath(name);
+  return RemoveAbandonedIn(DirName(path), BaseName(path));
 }
 
 void Files::Append(const std::string& name, const std::string& data) const {

@@ -35,8 +35,13 @@ class Files {
 
   // Whole contents; nullopt when missing. Other failures throw.
   std::optional<std::string> Read(const std::string& name) const;
-  // Replaces the file whole through a temporary file and rename.
+  // Replaces the file whole through a temporary file and rename. The temporary file is
+  // ".<name>.XXXXXX" beside it, locked while it is written; temporaries of the same name
+  // that a killed writer left behind (no lock on them any more) are removed first.
   void ReplaceWhole(const std::string& name, const std::string& data) const;
+  // Removes the temporaries an interrupted ReplaceWhole of `name` left behind (any letter
+  // case of the name); a rewrite in progress keeps its own. Returns how many went.
+  int RemoveAbandonedRewrites(const std::string& name) const;
   // Appends under an exclusive fcntl lock, creating the file when missing.
   void Append(const std::string& name, const std::string& data) const;
   // Removes the file; false when it did not exist.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "testing/rewrite.h"
 #include "testing/temp_dir.h"
 
 namespace ak {
@@ -137,6 +138,43 @@ TEST(FilesTest, ReplaceWholeSyncsTheWholeTemporaryFileBeforeTheRenameAndThenTheD
   EXPECT_EQ(calls[1], "rename " + tmp + " " + t.path() + "/DOOR.SYS");
   EXPECT_EQ(calls[2], "fsync " + t.path());
   EXPECT_EQ(t.Read("DOOR.SYS"), "new contents");
+
+TEST(FilesTest, TemporariesAKilledWriterLeftGoWithTheNextRewriteOfThatFile) {
+  TempDir t;
+  t.Write("asphalt.BUL", "old");
+  t.Write("wall.dat", "wall");
+  testing::RewriteInProgress killed = testing::StartRewrite(t.path(), "asphalt.BUL");
+  testing::RewriteInProgress killedLower = testing::StartRewrite(t.path(), "asphalt.bul");
+  testing::RewriteInProgress otherFile = testing::StartRewrite(t.path(), "wall.dat");
+  testing::RewriteInProgress live = testing::StartRewrite(t.path(), "asphalt.BUL");
+  testing::KillRewrite(killed);
+  testing::KillRewrite(killedLower);
+  testing::KillRewrite(otherFile);
+  // Names that only look alike stay.
+  t.Write(".asphalt.BUL.abc", "x");
+  t.Write(".asphalt.BULL.abcdef", "x");
+  t.Write("asphalt.BUL.abcdef", "x");
+
+  Files f(t.path());
+  f.ReplaceWhole("asphalt.BUL", "new");
+  EXPECT_EQ(t.Read("asphalt.BUL"), "new");
+  EXPECT_FALSE(t.Exists(killed.temporary));
+  EXPECT_FALSE(t.Exists(killedLower.temporary));
+  EXPECT_TRUE(t.Exists(live.temporary)) << "a rewrite in progress keeps its temporary";
+  EXPECT_EQ(t.Read(live.temporary), "half a fi");
+  EXPECT_TRUE(t.Exists(otherFile.temporary)) << "another file's rewrite is not this one's";
+  for (const char* alike : {".asphalt.BUL.abc", ".asphalt.BULL.abcdef", "asphalt.BUL.abcdef"}) {
+    EXPECT_TRUE(t.Exists(alike)) << alike;
+  }
+
+  // Once its writer is gone, the asking for it removes it too.
+  testing::KillRewrite(live);
+  EXPECT_EQ(f.RemoveAbandonedRewrites("ASPHALT.BUL"), 1);
+  EXPECT_EQ(f.RemoveAbandonedRewrites("wall.dat"), 1);
+  EXPECT_EQ(f.RemoveAbandonedRewrites("wall.dat"), 0);
+  EXPECT_EQ(DirEntries(t.path()),
+            (std::vector<std::string>{".asphalt.BUL.abc", ".asphalt.BULL.abcdef", "asphalt.BUL",
+                                      "asphalt.BUL.abcdef", "wall.dat"}));
 }
 
 TEST(FilesTest, ReplaceWholeFollowsASymbolicLink) {

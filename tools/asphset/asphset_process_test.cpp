@@ -105,7 +105,7 @@ TEST_F(AsphsetProgramTest, OnATerminalAnswersAreEditedAndShownInTheirColours) {
   EXPECT_EQ(Trimmed(s, 14), ": 5");
   EXPECT_EQ(Trimmed(s, 20), ":3");
   EXPECT_EQ(Trimmed(s, 21), "Thank you!  Information has been saved to asphalt.cfg!");
-  EXPECT_EQ(Trimmed(s, 22), "Be sure to read ASPHALT.DOC for operation instructions!");
+  EXPECT_EQ(Trimmed(s, 22), "Be sure to read " + std::string(kSysopGuidePath) + " for instructions!");
   EXPECT_EQ(s.At(5, 1).attr, 0x09);   // prompt
   EXPECT_EQ(s.At(6, 1).attr, 0x0B);   // ":"
   EXPECT_EQ(s.At(6, 5).attr, 0x0B);   // typed answer

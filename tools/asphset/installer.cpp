@@ -5,7 +5,14 @@
 #include "platform/errors.h"
 #include "platform/number.h"
 
+#ifndef AK_SYSOP_GUIDE
+#define AK_SYSOP_GUIDE "/usr/local/share/doc/asphalt/sysop.md"
+#endif
+
 namespace ak {
+
+const std::string_view kSysopGuidePath = AK_SYSOP_GUIDE;
+
 namespace {
 
 constexpr int kPromptColour = 9;   // light blue
@@ -111,7 +118,7 @@ int RunInstaller(FieldInput& input, std::ostream& out, std::ostream& err, const 
 
   Put(out, AnsiColor(kPromptColour));
   PutRow(out, kThanksRow, "Thank you!  Information has been saved to asphalt.cfg!");
-  PutRow(out, kThanksRow + 1, "Be sure to read ASPHALT.DOC for operation instructions!");
+  PutRow(out, kThanksRow + 1, "Be sure to read " + std::string(kSysopGuidePath) + " for instructions!");
   Put(out, kAnsiReset);
   Put(out, "\r\n");
   out.flush();

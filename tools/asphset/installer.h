@@ -13,6 +13,8 @@
 namespace ak {
 
 inline constexpr std::string_view kConfigFileName = "asphalt.cfg";
+// Where `make install` put the sysop's guide, which the closing line names.
+extern const std::string_view kSysopGuidePath;
 
 // Asks the questions on `out`, reading answers from `input`, then replaces the configuration
 // file in `files`' directory and thanks the sysop. Returns the exit status: 0, or 1 when the

@@ -51,7 +51,7 @@ TEST(InstallerTest, EnterEverywhereWritesDefaultsAndDrawsTheScreen) {
 
   VirtualScreen s;
   s.Write(r.screen);
-  const char* rows[23] = {
+  const std::string rows[23] = {
       "Asphalt Kings Install Program:",
       "",
       "Enter FULL Path to your Door.sys File..including \\door.sys after it",
@@ -73,10 +73,13 @@ TEST(InstallerTest, EnterEverywhereWritesDefaultsAndDrawsTheScreen) {
       "Enter Number of Talks with Vinny Per Day(                                     )",
       ":3",
       "Thank you!  Information has been saved to asphalt.cfg!",
-      "Be sure to read ASPHALT.DOC for operation instructions!",
+      "Be sure to read " + std::string(kSysopGuidePath) + " for instructions!",
       "",
   };
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(Trimmed(s, row), rows[row - 1]) << "row " << row;
+  // The guide where `make install` puts it, on one row.
+  EXPECT_TRUE(std::string(kSysopGuidePath).ends_with("/share/doc/asphalt/sysop.md"));
+  EXPECT_LT(rows[21].size(), 80u);
   EXPECT_EQ(s.At(1, 1).attr, 0x09);
   EXPECT_EQ(s.At(11, 75).attr, 0x09);
   EXPECT_EQ(s.At(12, 1).attr, 0x0B);

@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "testing/child_process.h"
+#include "testing/rewrite.h"
 #include "testing/temp_dir.h"
 
 namespace ak {
@@ -39,6 +40,22 @@ class AsphwipeProgramTest : public ::testing::Test {
   }
   TempDir dir_;
 };
+
+TEST_F(AsphwipeProgramTest, TemporariesOfKilledRewritesGoWithTheReset) {
+  std::vector<testing::RewriteInProgress> writers;
+  for (const char* name : {"asphalt.BUL", "asphalt.BLT", "asphaltG.BLT", "wall.dat",
+                           "asphalt.cfg", "lastwin.dat", "asphalt.json"}) {
+    writers.push_back(testing::StartRewrite(dir_.path(), name));
+    testing::KillRewrite(writers.back());
+  }
+  testing::RewriteInProgress live = testing::StartRewrite(dir_.path(), "asphalt.cfg");
+  ChildResult r = testing::RunWithPipes(Program(), dir_.path(), "y\n");
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  for (const auto& w : writers) EXPECT_FALSE(dir_.Exists(w.temporary)) << w.temporary;
+  EXPECT_TRUE(dir_.Exists(live.temporary)) << "a rewrite in progress keeps its temporary";
+  testing::KillRewrite(live);
+  EXPECT_EQ(dir_.Read("asphalt.cfg"), "x");
+}
 
 TEST_F(AsphwipeProgramTest, ThroughAPipe) {
   ChildResult no = testing::RunWithPipes(Program(), dir_.path(), "yes\n");

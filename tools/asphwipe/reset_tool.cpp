@@ -105,6 +105,12 @@ int ResetTool(FieldInput& input, std::ostream& out, std::ostream& err, const Fil
     DeleteAllSpellings(files, kResetFiles[0]);
     PutMessage(out, "Deleting High Score Information & Bulletins...");
     for (size_t i = 1; i < kResetFiles.size(); ++i) DeleteAllSpellings(files, kResetFiles[i]);
+    // What a game or installer killed in the middle of a rewrite left behind.
+    for (std::string_view name : kResetFiles) files.RemoveAbandonedRewrites(std::string(name));
+    for (const std::string& name : {std::string("asphalt.cfg"), std::string("lastwin.dat"),
+                                    BulletinPath(files), scoresJson}) {
+      files.RemoveAbandonedRewrites(name);
+    }
   } catch (const RuntimeError& e) {
     // The detail names the file and the reason.
     Put(out, kAnsiReset);

@@ -138,6 +138,7 @@ TEST(FilesTest, ReplaceWholeSyncsTheWholeTemporaryFileBeforeTheRenameAndThenTheD
   EXPECT_EQ(calls[1], "rename " + tmp + " " + t.path() + "/DOOR.SYS");
   EXPECT_EQ(calls[2], "fsync " + t.path());
   EXPECT_EQ(t.Read("DOOR.SYS"), "new contents");
+}
 
 TEST(FilesTest, TemporariesAKilledWriterLeftGoWithTheNextRewriteOfThatFile) {
   TempDir t;

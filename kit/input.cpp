@@ -475,7 +475,9 @@ void Door::InputField(int16_t maxLength, int32_t timeLimit, int16_t echoFg, int1
       }
     }
     double wait = next;
-    if (caller_keys_.Pending()) wait = std::min(wait, SequenceWaitLeft());
+    // Only a caller still on the line can finish or expire a sequence; once the call has
+    // gone local a half-read one must not keep the wait at zero and spin the loop.
+    if (caller != nullptr && caller_keys_.Pending()) wait = std::min(wait, SequenceWaitLeft());
     if (wait > 0) WaitForInput(wait);
   }
 }

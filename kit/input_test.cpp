@@ -469,6 +469,17 @@ TEST_F(InputTest, CarrierLossEndsTheCall) {
   EXPECT_EQ(s.Sent().find("Thank you"), std::string::npos);  // no goodbye to a lost caller
 }
 
+// A caller lost before the door is open leaves a local run; an Esc the caller sent last must
+// not keep that run's field spinning without a wait (the keyboard timeout still ends it).
+TEST_F(InputTest, AHalfReadSequenceFromALostCallerDoesNotSpinTheLocalField) {
+  s.transport.Feed("\x1bOA\x1b[B\x1b");
+  s.transport.drop_when_empty = true;
+  s.cs().DoorOpen = 0;
+  Ends([&] { ReadLine(1, 0); });
+  EXPECT_EQ(s.cs().LocalMode, 1);
+  EXPECT_GE(s.h.clock.Monotonic(), 240.0);  // the clock moved on to the keyboard timeout
+}
+
 TEST_F(InputTest, IdlePortResetOnlyReopensASerialLine) {
   s.cs().KeyboardTimeout = 600;
   s.transport.FeedAt(120, "\r");

@@ -75,9 +75,7 @@ class CallGuardTest : public ::testing::Test {
   void SetUp() override {
     struct stat st {};
     ASSERT_EQ(stat(program_.c_str(), &st), 0) << program_ << " is missing: build asphalt_program";
-    for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
-      std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
-    }
+    testing::CopyShippedData(dir.path());
     dir.Write("asphalt.cfg", "/nowhere/DOOR.SYS\r\nThe Asphalt Jungle\r\nSam\r\nSysop\r\n"
                              "20\r\n3\r\n3\r\n3\r\n3\r\n");
   }

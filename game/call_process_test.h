@@ -19,9 +19,7 @@ namespace ak {
 
 struct GameDir {
   GameDir() {
-    for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
-      std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
-    }
+    testing::CopyShippedData(dir.path());
     // Line 1 is not used when the drop file is named on the command line.
     dir.Write("asphalt.cfg",
               "/nowhere/DOOR.SYS\r\nThe Asphalt Jungle\r\nSam\r\nSysop\r\n20\r\n3\r\n3\r\n3\r\n3\r\n");

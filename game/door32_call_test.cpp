@@ -32,9 +32,7 @@ class Door32Call : public ::testing::Test {
     struct stat st {};
     ASSERT_EQ(stat(program.c_str(), &st), 0) << program << " is missing: build asphalt_program";
     signal(SIGPIPE, SIG_IGN);
-    for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
-      std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
-    }
+    testing::CopyShippedData(dir.path());
     // Line 1 is not used when the drop file is named on the command line.
     dir.Write("asphalt.cfg",
               "/nowhere/DOOR.SYS\r\nThe Asphalt Jungle\r\nSam\r\nSysop\r\n20\r\n3\r\n3\r\n3\r\n3\r\n");

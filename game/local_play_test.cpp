@@ -17,9 +17,7 @@ namespace {
 // has ended and left the terminal's alternate screen.
 TEST(LocalPlay, PausesAreShownAndTheGoodbyeStaysOnTheTerminal) {
   testing::TempDir dir;
-  for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
-    std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
-  }
+  testing::CopyShippedData(dir.path());
   setenv("TERM", "xterm", 1);
   testing::ChildOptions options;
   options.args = {"LOCAL"};

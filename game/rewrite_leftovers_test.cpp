@@ -20,9 +20,7 @@ TEST(RewriteLeftovers, TheNextCallsRewritesRemoveThem) {
   const std::string program = testing::ProgramBesideTest("asphalt");
   ASSERT_TRUE(std::filesystem::exists(program)) << program << ": build asphalt_program";
   testing::TempDir dir;
-  for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
-    std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
-  }
+  testing::CopyShippedData(dir.path());
   std::ifstream fixture(testing::SourceDir() + "/dropfiles/testdata/DOOR.SYS", std::ios::binary);
   std::ostringstream drop;
   drop << fixture.rdbuf();

@@ -209,9 +209,7 @@ class SysopGuide : public ::testing::Test {
     ASSERT_EQ(stat((bin_ + "/asphalt").c_str(), &st), 0) << "build asphalt_program first";
     game_ = dir_ / "srv/asphalt";
     std::filesystem::create_directories(game_);
-    for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
-      std::filesystem::copy_file(e.path(), game_ + "/" + e.path().filename().string());
-    }
+    testing::CopyShippedData(game_);
   }
 
   // The guide's install places in this test's directories.

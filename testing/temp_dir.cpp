@@ -43,4 +43,10 @@ std::string SourceDir() {
   return d ? d : AK_SOURCE_DIR_DEFAULT;
 }
 
+void CopyShippedData(const std::string& folder) {
+  for (const auto& e : std::filesystem::directory_iterator(SourceDir() + "/data")) {
+    std::filesystem::copy_file(e.path(), folder + "/" + e.path().filename().string());
+  }
+}
+
 }  // namespace ak::testing

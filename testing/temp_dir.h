@@ -28,4 +28,7 @@ class TempDir {
 // The source tree (for fixtures under data/ and */testdata/).
 std::string SourceDir();
 
+// Fills a folder with the game's shipped screens and tables, as a new game directory has them.
+void CopyShippedData(const std::string& folder);
+
 }  // namespace ak::testing

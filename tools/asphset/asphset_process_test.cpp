@@ -162,9 +162,7 @@ TEST_F(AsphsetProgramTest, TheFileItWritesIsOneTheGamePlaysWith) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
-    for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
-      std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
-    }
+    testing::CopyShippedData(dir.path());
     const std::string drop = dir.Write("node1/door.sys", door_sys);
 
     ChildResult set = testing::RunWithPipes(Program(), dir.path(), c.answers);

@@ -123,9 +123,7 @@ TEST(AsphwipeWithTheGameTest, AfterAResetTheGameHasNoPlayersAndStillShowsTheLast
   ASSERT_EQ(stat(game.c_str(), &st), 0) << game << " is missing: build the asphalt_program target";
 
   TempDir dir;
-  for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
-    std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
-  }
+  testing::CopyShippedData(dir.path());
   dir.Write("asphalt.cfg", "TRIBBS.SYS\r\nThe Asphalt Jungle\r\nSam\r\nSysop\r\n20\r\n3\r\n3\r\n3\r\n3\r\n");
   dir.Write("TRIBBS.SYS",
             "42\r\nJOHN DOE\r\nSECRET\r\n30\r\nN\r\nY\r\n30\r\n503-555-1212\r\nPORTLAND, OR\r\n"

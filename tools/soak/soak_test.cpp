@@ -198,9 +198,7 @@ TEST(SoakTest, WholeCallsOnSeveralNodesWithRandomHangUps) {
   testing::TempDir dir;
   const std::string game = dir / "game";
   std::filesystem::create_directories(game);
-  for (const auto& e : std::filesystem::directory_iterator(testing::SourceDir() + "/data")) {
-    std::filesystem::copy_file(e.path(), game + "/" + e.path().filename().string());
-  }
+  testing::CopyShippedData(game);
 
   Soak soak(game, bin, seed);
   soak.LoadDropFiles();
